@@ -1,0 +1,22 @@
+// The console's process entry: initialise the toolkit, create the window (whose creation
+// switches every relay off), and run the event loop until the window closes.
+
+#include "panel/Unit1.h"
+#include "toolkit/Forms.h"
+
+#include <cstdlib>
+
+int main()
+{
+    TApplication application;
+    try {
+        Application->Initialize();
+        Application->CreateForm(fs);
+        Application->Run();
+    } catch (const Exception& error) {
+        Application->ShowException(error);
+        // Nothing was switched off, or the window never came up: never report success.
+        return EXIT_FAILURE;
+    }
+    return Application->ExitCode();
+}

@@ -1,0 +1,103 @@
+#include "panel/Unit1.h"
+
+#include "relay/Unit2.h"
+#include "toolkit/FormLayout.h"
+
+#include <cstdlib>
+
+Tfs* fs = nullptr;
+
+namespace {
+
+// The two looks of a lamp.
+constexpr TColor kLitColor = clRed;
+constexpr TColor kDarkColor = clAppWorkSpace;
+
+void SetLook(const IndicatorLamp& lamp, bool lit)
+{
+    lamp.circle->Brush().SetColor(lit ? kLitColor : kDarkColor);
+    lamp.text->SetText(lit ? "ON" : "OFF");
+}
+
+} // namespace
+
+Tfs::Tfs() : TForm("fs")
+{
+    EventTable events;
+    auto bind = [&](const char* name, void (Tfs::*handler)()) { events.notify[name] = [this, handler] { (this->*handler)(); }; };
+    bind("FormCreate", &Tfs::FormCreate);
+    bind("SalirClick", &Tfs::SalirClick);
+    bind("TraccionDerechaClick", &Tfs::TraccionDerechaClick);
+    bind("TraccionIzquierdaClick", &Tfs::TraccionIzquierdaClick);
+    bind("AdelanteClick", &Tfs::AdelanteClick);
+    bind("AtrasClick", &Tfs::AtrasClick);
+    bind("SubirBrazoClick", &Tfs::SubirBrazoClick);
+    bind("BajarBrazoClick", &Tfs::BajarBrazoClick);
+    bind("AbreGarraClick", &Tfs::AbreGarraClick);
+    bind("CierraGarraClick", &Tfs::CierraGarraClick);
+    bind("ParoClick", &Tfs::ParoClick);
+    events.close["FormClose"] = [this](TCloseAction& action) { FormClose(action); };
+    BuildForm(*this, TfsLayout(), events);
+
+    for (std::size_t i = 0; i < lamps_.size(); ++i)
+        lamps_[i] = {&Component<TShape>(std::string(LampPairs[i].circle)),
+                     &Component<TLabel>(std::string(LampPairs[i].text))};
+}
+
+const IndicatorLamp& Tfs::LampOf(MachineCommand motion) const
+{
+    for (std::size_t i = 0; i < lamps_.size(); ++i)
+        if (LampPairs[i].motion == motion)
+            return lamps_[i];
+    throw Exception("La orden «" + std::string(CommandName(motion)) + "» no tiene piloto.");
+}
+
+void Tfs::ExecuteCommand(MachineCommand command)
+{
+    WritePort(RelayPortAddress, CodeOf(command));
+    if (IsMotion(command))
+        ShowLamp(LampOf(command));
+    else
+        ClearLamps();
+}
+
+void Tfs::ShowLamp(const IndicatorLamp& lamp)
+{
+    for (const IndicatorLamp& each : lamps_)
+        SetLook(each, each.circle == lamp.circle);
+}
+
+void Tfs::ClearLamps()
+{
+    for (const IndicatorLamp& each : lamps_)
+        SetLook(each, false);
+}
+
+void Tfs::FormCreate()
+{
+    WritePort(RelayPortAddress, 0);
+}
+
+void Tfs::FormClose(TCloseAction&)
+{
+    // The close action stays as given, so closing the window ends the console.
+    WritePort(RelayPortAddress, 0);
+}
+
+void Tfs::SalirClick()
+{
+    // The all-off write is attempted first. Its failure has been shown to the operator by the
+    // time Guard returns; the console still ends, but never reports success then.
+    const bool relaysOff = Application->Guard([] { WritePort(RelayPortAddress, 0); });
+    std::exit(relaysOff ? EXIT_SUCCESS : EXIT_FAILURE);
+}
+
+void Tfs::TraccionDerechaClick() { ExecuteCommand(MachineCommand::TraccionDerecha); }
+void Tfs::TraccionIzquierdaClick() { ExecuteCommand(MachineCommand::TraccionIzquierda); }
+void Tfs::AdelanteClick() { ExecuteCommand(MachineCommand::Adelante); }
+void Tfs::AtrasClick() { ExecuteCommand(MachineCommand::Atras); }
+void Tfs::SubirBrazoClick() { ExecuteCommand(MachineCommand::SubirBrazo); }
+void Tfs::BajarBrazoClick() { ExecuteCommand(MachineCommand::BajarBrazo); }
+void Tfs::AbreGarraClick() { ExecuteCommand(MachineCommand::AbreGarra); }
+void Tfs::CierraGarraClick() { ExecuteCommand(MachineCommand::CierraGarra); }
+void Tfs::ParoClick() { ExecuteCommand(MachineCommand::Paro); }

@@ -1,0 +1,84 @@
+// The console's window as data: every control with its class, parent, position, size, caption,
+// hint, tab order and click handler, in the order the controls are created. Positions are in
+// pixels in the parent's client area; the layout was made at 96 pixels per inch.
+
+#include "panel/Unit1.h"
+
+#include "panel_embedded.h"
+#include "toolkit/FormLayout.h"
+
+namespace {
+
+const TFont kWindowFont{"MS Sans Serif", -11, clWindowText, DEFAULT_CHARSET};
+const TFont kGroupFont{"MS Sans Serif", -13, clWindowText, DEFAULT_CHARSET};
+
+const ControlStyle kGroupBox{.font = &kGroupFont};
+// A lamp's circle: 20 pixels across, a 5-pixel black outline, dark until its motion runs.
+const ControlStyle kLampCircle{.shape = stCircle, .penWidth = 5, .penColor = clBlack, .brushColor = clAppWorkSpace};
+const ControlStyle kLampText{};
+const ControlStyle kMotionButton{.kind = bkRetry, .cursor = crHandPoint};
+const ControlStyle kStopButton{.glyph = &images::StopGlyph, .numGlyphs = 2, .cursor = crHandPoint};
+const ControlStyle kExitButton{.kind = bkAbort, .cursor = crHandPoint};
+
+// Texts are the console's own. "Tracciòn" is spelt with U+00F2, as it has always been shown.
+const ControlSpec kControls[] = {
+    // name                 class        parent       left top width height caption              hint         tab handler
+    {"GroupBox1",           "TGroupBox", "",           25,  39, 273, 273, "Tracci\u00F2n",      "",          0, "",                       &kGroupBox},
+    {"Shape1",              "TShape",    "GroupBox1", 212,  30,  20,  25, "",                   "",         -1, "",                       &kLampCircle},
+    {"Label1",              "TLabel",    "GroupBox1", 239,  35,  26,  16, "OFF",                "",         -1, "",                       &kLampText},
+    {"Label2",              "TLabel",    "GroupBox1", 239,  93,  26,  16, "OFF",                "",         -1, "",                       &kLampText},
+    {"Shape2",              "TShape",    "GroupBox1", 212,  69,  20,  65, "",                   "",         -1, "",                       &kLampCircle},
+    {"Shape5",              "TShape",    "GroupBox1", 213, 128,  20,  65, "",                   "",         -1, "",                       &kLampCircle},
+    {"Shape7",              "TShape",    "GroupBox1", 213, 202,  20,  33, "",                   "",         -1, "",                       &kLampCircle},
+    {"Label8",              "TLabel",    "GroupBox1", 240, 208,  26,  16, "OFF",                "",         -1, "",                       &kLampText},
+    {"Label7",              "TLabel",    "GroupBox1", 240, 153,  26,  16, "OFF",                "",         -1, "",                       &kLampText},
+    {"TraccionDerecha",     "TBitBtn",   "GroupBox1",  59,  29, 145,  25, "Traccion Der.",      "RL1",       0, "TraccionDerechaClick",   &kMotionButton},
+    {"TraccionIzquierda",   "TBitBtn",   "GroupBox1",  58,  88, 145,  25, "Traccion  Izq.",     "RL2",       1, "TraccionIzquierdaClick", &kMotionButton},
+    {"Adelante",            "TBitBtn",   "GroupBox1",  59, 147, 145,  25, "Avance Adel.",       "RL1,2,5,6", 2, "AdelanteClick",          &kMotionButton},
+    {"Atras",               "TBitBtn",   "GroupBox1",  58, 205, 145,  25, "Avance Atrs.",       "RL3,4,5,6", 3, "AtrasClick",             &kMotionButton},
+    {"BitBtn2",             "TBitBtn",   "GroupBox1",  22,  29,  33, 202, "",                   "PARO",      4, "ParoClick",              &kStopButton},
+    {"BitBtn3",             "TBitBtn",   "GroupBox1",  59, 177, 145,  22, "",                   "PARO",      5, "ParoClick",              &kStopButton},
+    {"BitBtn4",             "TBitBtn",   "GroupBox1",  59,  61, 145,  22, "",                   "PARO",      6, "ParoClick",              &kStopButton},
+    {"Paro",                "TBitBtn",   "GroupBox1",  59, 119, 145,  22, "",                   "PARO",      7, "ParoClick",              &kStopButton},
+
+    {"Salir",               "TBitBtn",   "",          310, 288,  75,  25, "Salir",              "Salir",     1, "SalirClick",             &kExitButton},
+
+    {"GroupBox2",           "TGroupBox", "",          394,  39, 273, 273, "Piston Neumatico",   "",          2, "",                       &kGroupBox},
+    {"Shape4",              "TShape",    "GroupBox2", 209,  15,  20,  65, "",                   "",         -1, "",                       &kLampCircle},
+    {"Shape8",              "TShape",    "GroupBox2", 211,  94,  20,  25, "",                   "",         -1, "",                       &kLampCircle},
+    {"Label3",              "TLabel",    "GroupBox2", 239,  96,  26,  16, "OFF",                "",         -1, "",                       &kLampText},
+    {"Label4",              "TLabel",    "GroupBox2", 237,  38,  26,  16, "OFF",                "",         -1, "",                       &kLampText},
+    {"Label6",              "TLabel",    "GroupBox2", 240, 154,  26,  16, "OFF",                "",         -1, "",                       &kLampText},
+    {"Shape6",              "TShape",    "GroupBox2", 212, 130,  20,  65, "",                   "",         -1, "",                       &kLampCircle},
+    {"Label5",              "TLabel",    "GroupBox2", 241, 213,  26,  16, "OFF",                "",         -1, "",                       &kLampText},
+    {"Shape3",              "TShape",    "GroupBox2", 212, 188,  20,  65, "",                   "",         -1, "",                       &kLampCircle},
+    {"SubirBrazo",          "TBitBtn",   "GroupBox2",  57,  33, 145,  25, "Arriba Brazo",       "RL3,4,7",   0, "SubirBrazoClick",        &kMotionButton},
+    {"BajarBrazo",          "TBitBtn",   "GroupBox2",  57,  92, 145,  25, "Abajo Brazo",        "RL1,2,7",   1, "BajarBrazoClick",        &kMotionButton},
+    {"AbreGarra",           "TBitBtn",   "GroupBox2",  57, 150, 145,  25, "Abrir Garra",        "RL3,4,8",   2, "AbreGarraClick",         &kMotionButton},
+    {"CierraGarra",         "TBitBtn",   "GroupBox2",  57, 208, 145,  25, "CierraGarra",        "RL1,2,8",   3, "CierraGarraClick",       &kMotionButton},
+    {"BitBtn1",             "TBitBtn",   "GroupBox2",  19,  33,  33, 201, "",                   "PARO",      4, "ParoClick",              &kStopButton},
+    {"BitBtn5",             "TBitBtn",   "GroupBox2",  57, 180, 145,  22, "",                   "PARO",      5, "ParoClick",              &kStopButton},
+    {"BitBtn6",             "TBitBtn",   "GroupBox2",  58, 122, 145,  22, "",                   "PARO",      6, "ParoClick",              &kStopButton},
+    {"BitBtn7",             "TBitBtn",   "GroupBox2",  57,  64, 145,  22, "",                   "PARO",      7, "ParoClick",              &kStopButton},
+};
+
+const FormSpec kWindow{
+    .caption = "Control de Grua Excavadora",
+    .left = 167,
+    .top = 140,
+    .width = 704,
+    .height = 385,
+    .color = clBtnFace,
+    .font = kWindowFont,
+    .icon = &images::ApplicationIcon,
+    .onCreate = "FormCreate",
+    .onClose = "FormClose",
+    .controls = kControls,
+};
+
+} // namespace
+
+const FormSpec& TfsLayout()
+{
+    return kWindow;
+}

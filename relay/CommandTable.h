@@ -1,0 +1,81 @@
+#pragma once
+
+#include "relay/Unit2.h"
+
+#include <array>
+#include <optional>
+#include <string_view>
+
+// The nine commands of the console, named after the buttons that run them.
+enum class MachineCommand {
+    TraccionDerecha,
+    TraccionIzquierda,
+    Adelante,
+    Atras,
+    SubirBrazo,
+    BajarBrazo,
+    AbreGarra,
+    CierraGarra,
+    Paro,
+};
+
+struct CommandEntry {
+    MachineCommand command;
+    RelayPattern code;
+    std::string_view name;
+};
+
+// How the relay board is wired:
+// - RL1+RL2 (D0, D1, 0x03) and RL3+RL4 (D2, D3, 0x0C) are the two direction pairs. Every motion
+//   energises exactly one pair, both of its relays, and never the other: pair A for right and
+//   left traction, forward, lowering the arm and closing the claw; pair B for backward, raising
+//   the arm and opening the claw. The two opposite motions of one actuator differ only in the pair.
+// - RL5 (D4, 0x10) and RL6 (D5, 0x20) drive the traction: left traction takes RL5 alone, right
+//   traction RL6 alone, forward and backward both.
+// - RL7 (D6, 0x40) is the arm's piston, RL8 (D7, 0x80) the claw's.
+// - No code energises two actuators, so only one motion can run at a time.
+inline constexpr std::array<CommandEntry, 9> CommandTable{{
+    {MachineCommand::TraccionDerecha, 0x23, "TraccionDerecha"},     // RL1 RL2 (pair A), RL6
+    {MachineCommand::TraccionIzquierda, 0x13, "TraccionIzquierda"}, // RL1 RL2 (pair A), RL5
+    {MachineCommand::Adelante, 0x33, "Adelante"},                   // RL1 RL2 (pair A), RL5 RL6
+    {MachineCommand::Atras, 0x3C, "Atras"},                         // RL3 RL4 (pair B), RL5 RL6
+    {MachineCommand::SubirBrazo, 0x4C, "SubirBrazo"},               // RL3 RL4 (pair B), RL7
+    {MachineCommand::BajarBrazo, 0x43, "BajarBrazo"},               // RL1 RL2 (pair A), RL7
+    {MachineCommand::AbreGarra, 0x8C, "AbreGarra"},                 // RL3 RL4 (pair B), RL8
+    {MachineCommand::CierraGarra, 0x83, "CierraGarra"},             // RL1 RL2 (pair A), RL8
+    {MachineCommand::Paro, 0x00, "Paro"},                           // every relay off
+}};
+
+constexpr const CommandEntry& EntryOf(MachineCommand command)
+{
+    for (const CommandEntry& entry : CommandTable)
+        if (entry.command == command)
+            return entry;
+    return CommandTable.back();
+}
+
+// The relay pattern that runs `command`.
+constexpr RelayPattern CodeOf(MachineCommand command)
+{
+    return EntryOf(command).code;
+}
+
+// True for the eight motions, false for the stop.
+constexpr bool IsMotion(MachineCommand command)
+{
+    return command != MachineCommand::Paro;
+}
+
+constexpr std::string_view CommandName(MachineCommand command)
+{
+    return EntryOf(command).name;
+}
+
+// The command whose code is `pattern`, if there is one.
+constexpr std::optional<MachineCommand> CommandWithCode(RelayPattern pattern)
+{
+    for (const CommandEntry& entry : CommandTable)
+        if (entry.code == pattern)
+            return entry.command;
+    return std::nullopt;
+}

@@ -1,0 +1,64 @@
+#include "relay/DirectIoPort.h"
+
+#include "relay/PortErrors.h"
+#include "relay/SystemCalls.h"
+
+#include <cerrno>
+#include <cstdio>
+
+namespace {
+
+// Two addresses: the 16-bit output also touches the status register after the data register,
+// and without the right to it the instruction faults.
+constexpr unsigned long kRegisters = 2;
+
+std::string Hex(std::uint16_t address)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%X", address);
+    return text;
+}
+
+std::string IoPermRemedy(int error)
+{
+    switch (error) {
+    case ENOSYS:
+        return "Este núcleo no permite el acceso directo a los puertos de E/S. Si el equipo tiene puerto "
+               "paralelo, cargue sus módulos (sudo modprobe parport_pc ppdev) para que la consola lo use a "
+               "través del núcleo.";
+    case EPERM:
+    case EACCES:
+        return "El acceso directo a los puertos de E/S exige el privilegio CAP_SYS_RAWIO y un núcleo sin "
+               "bloqueo de seguridad (Secure Boot). Mejor: cargue los módulos del puerto paralelo "
+               "(sudo modprobe parport_pc ppdev) y añada su usuario al grupo lp.";
+    default:
+        return remedy::CheckPort;
+    }
+}
+
+} // namespace
+
+DirectIoPort::DirectIoPort(SystemCalls& system, std::uint16_t address) : system_(system), address_(address)
+{
+    if (system_.IoPerm(address_, kRegisters, 1) != 0) {
+        const int error = errno;
+        ThrowPortError("El núcleo no muestra ningún puerto paralelo en " + Hex(address_) +
+                           " y no permite acceder a esa dirección directamente (ioperm)",
+                       error, IoPermRemedy(error));
+    }
+}
+
+DirectIoPort::~DirectIoPort()
+{
+    system_.IoPerm(address_, kRegisters, 0);
+}
+
+void DirectIoPort::Write(std::uint16_t port, std::uint16_t value)
+{
+    // The right was granted for the relay port only; any other address would fault.
+    if (port != address_)
+        ThrowPortError("No hay acceso al puerto " + Hex(port) + ": la consola solo maneja el puerto de relés " +
+                           Hex(address_),
+                       0, remedy::CheckPort);
+    system_.OutWord(port, value);
+}

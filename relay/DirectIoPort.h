@@ -1,0 +1,21 @@
+#pragma once
+
+#include "relay/PortOutput.h"
+
+class SystemCalls;
+
+// The relay port by direct I/O, for systems whose kernel drives no parallel port at the relay
+// address: the process is given the right to the data and status registers, and each write is
+// one 16-bit output instruction (low byte to the data register, high byte to the read-only
+// status register).
+class DirectIoPort final : public PortOutput {
+public:
+    DirectIoPort(SystemCalls& system, std::uint16_t address);
+    ~DirectIoPort() override;
+
+    void Write(std::uint16_t port, std::uint16_t value) override;
+
+private:
+    SystemCalls& system_;
+    std::uint16_t address_;
+};

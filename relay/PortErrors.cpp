@@ -1,0 +1,55 @@
+#include "relay/PortErrors.h"
+
+#include "toolkit/Exception.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace remedy {
+const char* const JoinGroupLp =
+    "Para usar el puerto sin ser administrador, añada su usuario al grupo lp "
+    "(sudo adduser USUARIO lp) y vuelva a iniciar la sesión.";
+const char* const LoadPpdev =
+    "Cargue el módulo del núcleo para el puerto paralelo (sudo modprobe ppdev) y vuelva a iniciar la consola.";
+const char* const FreeFromOtherDriver =
+    "Otro controlador o programa está usando el puerto: cierre ese programa o descargue el controlador de "
+    "impresora (sudo modprobe -r lp) y vuelva a iniciar la consola.";
+const char* const RelaysUnknown =
+    "No se sabe qué relés están activados: si la máquina sigue moviéndose, corte su alimentación. "
+    "Compruebe el cable y la placa de relés.";
+const char* const CheckPort = "Compruebe el puerto paralelo y vuelva a iniciar la consola.";
+} // namespace remedy
+
+std::string SystemErrorText(int error)
+{
+    const char* text = nullptr;
+    switch (error) {
+    case EACCES: text = "Permiso denegado"; break;
+    case EPERM: text = "Operación no permitida"; break;
+    case ENOENT: text = "No existe el fichero o el directorio"; break;
+    case ENODEV: text = "No existe el dispositivo"; break;
+    case ENXIO: text = "No existe el dispositivo o la dirección"; break;
+    case EBUSY: text = "Dispositivo o recurso ocupado"; break;
+    case EIO: text = "Error de entrada/salida"; break;
+    case ENOSYS: text = "Función no implementada en este núcleo"; break;
+    case EINVAL: text = "Argumento no válido"; break;
+    case EFAULT: text = "Dirección incorrecta"; break;
+    case EINTR: text = "Llamada al sistema interrumpida"; break;
+    case ENOTTY: text = "Operación no apropiada para el dispositivo"; break;
+    case ETIMEDOUT: text = "Tiempo de espera agotado"; break;
+    case EMFILE: text = "Demasiados ficheros abiertos"; break;
+    default: text = std::strerror(error); break;
+    }
+    const char* name = strerrorname_np(error);
+    const std::string symbol = name ? std::string(name) : "errno " + std::to_string(error);
+    return std::string(text) + " (" + symbol + ")";
+}
+
+void ThrowPortError(const std::string& whatFailed, int error, const std::string& remedy)
+{
+    std::string message = whatFailed;
+    if (error != 0)
+        message += ": " + SystemErrorText(error);
+    message += ".\n" + remedy;
+    throw Exception(message);
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+// The system's error `error` (an errno value) in the operator's words, with its symbolic name:
+// "Permiso denegado (EACCES)".
+std::string SystemErrorText(int error);
+
+// Raises the Exception for a failed port operation: what failed, the system's reason (when
+// `error` is not 0) and what the operator can do.
+[[noreturn]] void ThrowPortError(const std::string& whatFailed, int error, const std::string& remedy);
+
+// The remedies the operator can act on, shared by the backends.
+namespace remedy {
+extern const char* const JoinGroupLp;
+extern const char* const LoadPpdev;
+extern const char* const FreeFromOtherDriver;
+extern const char* const RelaysUnknown;
+extern const char* const CheckPort;
+} // namespace remedy

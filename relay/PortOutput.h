@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstdint>
+
+// An open relay port. Callers never learn which backend they hold; the destructor gives the
+// port back to the system.
+class PortOutput {
+public:
+    virtual ~PortOutput() = default;
+
+    // One output operation of `value` to I/O address `port`; raises an Exception on failure.
+    virtual void Write(std::uint16_t port, std::uint16_t value) = 0;
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// The few system calls the port backends make. Each behaves as its libc namesake: -1 with
+// errno set on failure. The backends take them as a parameter so that tests can make every
+// call fail in turn; the program itself only ever uses LinuxSystemCalls().
+class SystemCalls {
+public:
+    virtual ~SystemCalls() = default;
+
+    // The contents of a small file, or nothing (errno set) when it cannot be read.
+    virtual std::optional<std::string> ReadFile(const std::string& path) = 0;
+    virtual int Open(const std::string& path, int flags) = 0;
+    virtual int Ioctl(int fd, unsigned long request, void* argument) = 0;
+    virtual int Close(int fd) = 0;
+    virtual int IoPerm(unsigned long from, unsigned long count, int turnOn) = 0;
+    // The 16-bit output instruction. Only ever called after IoPerm succeeded for the port.
+    virtual void OutWord(std::uint16_t port, std::uint16_t value) = 0;
+};
+
+SystemCalls& LinuxSystemCalls();

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+
+// The relay byte: bit n-1 energises relay RLn, wired to data line Dn-1 of the parallel port
+// (connector pins 2 to 9). 0 de-energises every relay.
+using RelayPattern = std::uint8_t;
+
+// The data register of the parallel port that drives the relay board.
+constexpr std::uint16_t RelayPortAddress = 0x378;
+
+// Puts `value` on the port at I/O address `port` in one output operation: afterwards the data
+// register holds its low byte and so each relay is energised exactly when its bit is set. Every
+// call replaces the whole pattern; nothing is read back or compared. The first call opens the
+// port, which then stays open for the life of the process. Raises an Exception when the system
+// refuses the port or the write.
+void WritePort(std::uint16_t port, std::uint16_t value);

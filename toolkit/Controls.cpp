@@ -1,0 +1,195 @@
+#include "toolkit/Controls.h"
+
+#include "toolkit/Forms.h"
+#include "toolkit/qt/Glyphs.h"
+#include "toolkit/qt/Native.h"
+#include "toolkit/qt/Widgets.h"
+
+#include <QFont>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+QWidget* ParentWidget(TControl& parent)
+{
+    return WidgetOf(parent);
+}
+
+// The layouts name the fonts of the console's original platform. Where they are missing, the
+// closest metric match of this system stands in, so texts keep the width they were laid out for.
+void RegisterFontSubstitutes()
+{
+    static const bool registered = [] {
+        QFont::insertSubstitutions("MS Sans Serif",
+                                   {"Microsoft Sans Serif", "Liberation Sans", "Arial", "DejaVu Sans"});
+        return true;
+    }();
+    (void)registered;
+}
+
+} // namespace
+
+TControl::TControl(std::string name, TControl* parent, std::unique_ptr<Native> native)
+    : name_(std::move(name)), parent_(parent), native_(std::move(native))
+{
+}
+
+TControl::~TControl() = default;
+
+void TControl::SetText(const std::string& text)
+{
+    QWidget* widget = WidgetOf(*this);
+    const QString value = QString::fromStdString(text);
+    if (auto* button = qobject_cast<QPushButton*>(widget))
+        button->setText(value);
+    else if (auto* label = qobject_cast<QLabel*>(widget))
+        label->setText(value);
+    else if (auto* box = qobject_cast<QGroupBox*>(widget))
+        box->setTitle(value);
+    else if (widget->isWindow())
+        widget->setWindowTitle(value);
+}
+
+std::string TControl::Text() const
+{
+    QWidget* widget = WidgetOf(*this);
+    if (auto* button = qobject_cast<QPushButton*>(widget))
+        return button->text().toStdString();
+    if (auto* label = qobject_cast<QLabel*>(widget))
+        return label->text().toStdString();
+    if (auto* box = qobject_cast<QGroupBox*>(widget))
+        return box->title().toStdString();
+    return widget->windowTitle().toStdString();
+}
+
+void TControl::SetHint(const std::string& hint)
+{
+    WidgetOf(*this)->setToolTip(QString::fromStdString(hint));
+}
+
+std::string TControl::Hint() const
+{
+    return WidgetOf(*this)->toolTip().toStdString();
+}
+
+void TControl::SetCursor(TCursor cursor)
+{
+    QWidget* widget = WidgetOf(*this);
+    if (cursor == crHandPoint)
+        widget->setCursor(Qt::PointingHandCursor);
+    else
+        widget->unsetCursor();
+}
+
+TCursor TControl::Cursor() const
+{
+    QWidget* widget = WidgetOf(*this);
+    return widget->testAttribute(Qt::WA_SetCursor) && widget->cursor().shape() == Qt::PointingHandCursor
+               ? crHandPoint
+               : crDefault;
+}
+
+void TControl::SetFont(const TFont& font)
+{
+    RegisterFontSubstitutes();
+    QFont qfont(QString::fromStdString(font.name));
+    if (font.height < 0)
+        qfont.setPixelSize(-font.height);
+    else if (font.height > 0)
+        qfont.setPointSize(font.height);
+    QWidget* widget = WidgetOf(*this);
+    widget->setFont(qfont);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, ToQColor(font.color));
+    palette.setColor(QPalette::ButtonText, ToQColor(font.color));
+    widget->setPalette(palette);
+}
+
+void TControl::SetColor(TColor color)
+{
+    QWidget* widget = WidgetOf(*this);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, ToQColor(color));
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+void TControl::SetBounds(int left, int top, int width, int height)
+{
+    WidgetOf(*this)->setGeometry(left, top, width, height);
+}
+
+int TControl::Left() const { return WidgetOf(*this)->x(); }
+int TControl::Top() const { return WidgetOf(*this)->y(); }
+int TControl::Width() const { return WidgetOf(*this)->width(); }
+int TControl::Height() const { return WidgetOf(*this)->height(); }
+
+void TControl::SetEnabled(bool enabled)
+{
+    WidgetOf(*this)->setEnabled(enabled);
+}
+
+bool TControl::Enabled() const
+{
+    return WidgetOf(*this)->isEnabled();
+}
+
+bool TControl::Focused() const
+{
+    return WidgetOf(*this)->hasFocus();
+}
+
+TGroupBox::TGroupBox(std::string name, TControl& parent)
+    : TControl(std::move(name), &parent, std::make_unique<Native>(new QGroupBox(ParentWidget(parent)), false))
+{
+}
+
+TLabel::TLabel(std::string name, TControl& parent)
+    : TControl(std::move(name), &parent, std::make_unique<Native>(new QLabel(ParentWidget(parent)), false))
+{
+    auto* label = static_cast<QLabel*>(WidgetOf(*this));
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
+
+TShape::TShape(std::string name, TControl& parent)
+    : TControl(std::move(name), &parent, std::make_unique<Native>(new ShapeWidget(*this, ParentWidget(parent)), false))
+{
+    QWidget* widget = WidgetOf(*this);
+    pen_.OnChange([widget] { widget->update(); });
+    brush_.OnChange([widget] { widget->update(); });
+}
+
+void TShape::SetShape(TShapeType shape)
+{
+    shape_ = shape;
+    WidgetOf(*this)->update();
+}
+
+TBitBtn::TBitBtn(std::string name, TControl& parent)
+    : TControl(std::move(name), &parent, std::make_unique<Native>(new BitBtnWidget(ParentWidget(parent)), false))
+{
+    auto* button = static_cast<QPushButton*>(WidgetOf(*this));
+    button->setIconSize(QSize(18, 18));
+    QObject::connect(button, &QPushButton::clicked, button, [this] {
+        if (onClick_ && Application)
+            Application->Guard(onClick_);
+    });
+}
+
+void TBitBtn::SetKind(TBitBtnKind kind)
+{
+    kind_ = kind;
+    static_cast<QPushButton*>(WidgetOf(*this))->setIcon(StockGlyph(kind));
+}
+
+void TBitBtn::SetGlyph(const EmbeddedFile& bitmap, int numGlyphs)
+{
+    static_cast<QPushButton*>(WidgetOf(*this))->setIcon(GlyphFromBitmap(bitmap, numGlyphs));
+}
+
+void TBitBtn::Click()
+{
+    static_cast<QPushButton*>(WidgetOf(*this))->click();
+}

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "toolkit/EmbeddedFile.h"
+#include "toolkit/Graphics.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+using TNotifyEvent = std::function<void()>;
+
+// A control of a form. The native widget behind it belongs to the backend and stays hidden from
+// callers; the control's parent owns both.
+class TControl {
+public:
+    struct Native; // defined by the backend
+
+    virtual ~TControl();
+    TControl(const TControl&) = delete;
+    TControl& operator=(const TControl&) = delete;
+
+    const std::string& Name() const { return name_; }
+    TControl* Parent() const { return parent_; }
+
+    // The caption of a button, group box or window, or the text of a label.
+    void SetText(const std::string& text);
+    std::string Text() const;
+
+    void SetHint(const std::string& hint);
+    std::string Hint() const;
+
+    void SetCursor(TCursor cursor);
+    TCursor Cursor() const;
+
+    void SetFont(const TFont& font);
+    void SetColor(TColor color);
+
+    // Position relative to the parent's client area; for a window, its outer frame on the screen.
+    virtual void SetBounds(int left, int top, int width, int height);
+    int Left() const;
+    int Top() const;
+    int Width() const;
+    int Height() const;
+
+    void SetEnabled(bool enabled);
+    bool Enabled() const;
+    bool Focused() const;
+
+    Native& GetNative() const { return *native_; }
+
+protected:
+    TControl(std::string name, TControl* parent, std::unique_ptr<Native> native);
+
+private:
+    std::string name_;
+    TControl* parent_;
+    std::unique_ptr<Native> native_;
+};
+
+class TGroupBox : public TControl {
+public:
+    TGroupBox(std::string name, TControl& parent);
+};
+
+class TLabel : public TControl {
+public:
+    TLabel(std::string name, TControl& parent);
+};
+
+enum TShapeType { stRectangle, stCircle };
+
+// A filled figure drawn from its shape, pen and brush. A circle is centred in the control and
+// sized by its smaller side, so its outer diameter, outline included, equals that side.
+class TShape : public TControl {
+public:
+    TShape(std::string name, TControl& parent);
+
+    void SetShape(TShapeType shape);
+    TShapeType Shape() const { return shape_; }
+    TPen& Pen() { return pen_; }
+    const TPen& Pen() const { return pen_; }
+    TBrush& Brush() { return brush_; }
+    const TBrush& Brush() const { return brush_; }
+
+private:
+    TShapeType shape_ = stRectangle;
+    TPen pen_;
+    TBrush brush_;
+};
+
+enum TBitBtnKind { bkCustom, bkRetry, bkAbort };
+
+// A push button with a glyph left of its caption (centred when there is no caption). A click,
+// Space or Enter on it runs its click handler through the application's handler boundary.
+class TBitBtn : public TControl {
+public:
+    TBitBtn(std::string name, TControl& parent);
+
+    // A stock kind brings the toolkit's own glyph of that kind.
+    void SetKind(TBitBtnKind kind);
+    TBitBtnKind Kind() const { return kind_; }
+
+    // A bitmap of `numGlyphs` square images side by side: the first for the enabled button, the
+    // second for the disabled one. The colour of the bottom-left pixel is drawn transparent.
+    void SetGlyph(const EmbeddedFile& bitmap, int numGlyphs);
+
+    void SetOnClick(TNotifyEvent handler) { onClick_ = std::move(handler); }
+    const TNotifyEvent& OnClick() const { return onClick_; }
+
+    // What a click of the operator does.
+    void Click();
+
+private:
+    TBitBtnKind kind_ = bkCustom;
+    TNotifyEvent onClick_;
+};

@@ -1,0 +1,203 @@
+#include "toolkit/Forms.h"
+
+#include "toolkit/qt/Glyphs.h"
+#include "toolkit/qt/Native.h"
+#include "toolkit/qt/Widgets.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <cstdio>
+
+TApplication* Application = nullptr;
+
+// ---- TForm ----------------------------------------------------------------------------------
+
+TForm::TForm(std::string name)
+    : TControl(std::move(name), nullptr, std::make_unique<Native>(new FormWidget(*this), true))
+{
+}
+
+TForm::~TForm()
+{
+    // The controls go first: their widgets belong to the window's widget, which goes last.
+    components_.clear();
+}
+
+void TForm::SetBounds(int left, int top, int width, int height)
+{
+    outerWidth_ = width;
+    outerHeight_ = height;
+    QWidget* widget = WidgetOf(*this);
+    widget->move(left, top);
+    widget->resize(width, height);
+}
+
+void TForm::SetIcon(const EmbeddedFile& bitmap)
+{
+    WidgetOf(*this)->setWindowIcon(IconFromBitmap(bitmap));
+}
+
+TControl& TForm::AddComponent(std::unique_ptr<TControl> control)
+{
+    components_.push_back(std::move(control));
+    return *components_.back();
+}
+
+TControl* TForm::FindComponent(const std::string& name) const
+{
+    for (const auto& control : components_)
+        if (control->Name() == name)
+            return control.get();
+    return nullptr;
+}
+
+void TForm::SetTabOrder(const std::vector<TControl*>& chain)
+{
+    tabChain_ = chain;
+    for (std::size_t i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(WidgetOf(*chain[i - 1]), WidgetOf(*chain[i]));
+    if (!chain.empty())
+        WidgetOf(*chain.front())->setFocus(Qt::OtherFocusReason);
+}
+
+TControl* TForm::ActiveControl() const
+{
+    QWidget* focused = WidgetOf(*this)->focusWidget();
+    for (const auto& control : components_)
+        if (WidgetOf(*control) == focused)
+            return control.get();
+    return nullptr;
+}
+
+void TForm::Show()
+{
+    QWidget* widget = WidgetOf(*this);
+    widget->show();
+    widget->raise();
+    widget->activateWindow();
+    // The layout gives the outer size. The window system tells the frame's size only once the
+    // window is mapped; where it reports none, the client area is the whole window.
+    QTimer::singleShot(0, widget, [this, widget] {
+        const QSize frame = widget->frameGeometry().size() - widget->geometry().size();
+        if (!frame.isEmpty() && outerWidth_ > 0)
+            widget->resize(outerWidth_ - frame.width(), outerHeight_ - frame.height());
+    });
+    if (!tabChain_.empty())
+        WidgetOf(*tabChain_.front())->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm::Close()
+{
+    WidgetOf(*this)->close();
+}
+
+bool TForm::Visible() const
+{
+    return WidgetOf(*this)->isVisible();
+}
+
+void TForm::DoCreate()
+{
+    if (onCreate_)
+        onCreate_();
+}
+
+bool TForm::DoClose()
+{
+    TCloseAction action = caHide;
+    if (!onClose_)
+        return true;
+    if (!Application->Guard([&] { onClose_(action); })) {
+        // A failed close handler never traps the operator in the window, and the process does
+        // not report success afterwards.
+        Application->SetExitCode(1);
+        return true;
+    }
+    return action != caNone;
+}
+
+// ---- TApplication ---------------------------------------------------------------------------
+
+struct TApplication::Impl {
+    // The console takes no command line: Qt sees only the program's name.
+    int argc = 1;
+    char name[16] = "control-grua";
+    char* argv[2] = {name, nullptr};
+    std::unique_ptr<QApplication> app;
+};
+
+TApplication::TApplication() : impl_(std::make_unique<Impl>())
+{
+    Application = this;
+}
+
+TApplication::~TApplication()
+{
+    forms_.clear();
+    impl_->app.reset();
+    if (Application == this)
+        Application = nullptr;
+}
+
+void TApplication::Initialize()
+{
+    if (impl_->app || QApplication::instance())
+        return;
+    impl_->app = std::make_unique<QApplication>(impl_->argc, impl_->argv);
+    QApplication::setApplicationName(impl_->name);
+}
+
+void TApplication::AdoptForm(std::unique_ptr<TForm> form)
+{
+    forms_.push_back(std::move(form));
+}
+
+TForm* TApplication::MainForm() const
+{
+    return forms_.empty() ? nullptr : forms_.front().get();
+}
+
+std::string TApplication::Title() const
+{
+    if (TForm* form = MainForm(); form && !form->Text().empty())
+        return form->Text();
+    return "control-grua";
+}
+
+void TApplication::Run()
+{
+    if (TForm* form = MainForm()) {
+        form->Show();
+        QApplication::exec();
+    }
+}
+
+void TApplication::ShowException(const std::exception& error)
+{
+    // The message also goes to the terminal the console was started from, where it outlives the box.
+    std::fprintf(stderr, "control-grua: %s\n", error.what());
+    std::fflush(stderr);
+    if (!QApplication::instance())
+        return;
+    QWidget* parent = QApplication::activeWindow();
+    if (!parent && MainForm() && MainForm()->Visible())
+        parent = WidgetOf(*MainForm());
+    QMessageBox box(QMessageBox::Critical, QString::fromStdString(Title()), QString::fromUtf8(error.what()),
+                    QMessageBox::Ok, parent);
+    box.exec();
+}
+
+bool TApplication::Guard(const std::function<void()>& handler)
+{
+    try {
+        handler();
+        return true;
+    } catch (const std::exception& error) {
+        ShowException(error);
+    } catch (...) {
+        ShowException(Exception("Error interno desconocido."));
+    }
+    return false;
+}

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "toolkit/Controls.h"
+#include "toolkit/Exception.h"
+
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+enum TCloseAction { caNone, caHide, caFree, caMinimize };
+using TCloseEvent = std::function<void(TCloseAction&)>;
+
+// A top-level window that owns its controls. Its creation event fires once the derived window
+// has been built; its close event may keep the window open by setting the action to caNone.
+class TForm : public TControl {
+public:
+    explicit TForm(std::string name = "Form");
+    ~TForm() override;
+
+    void SetBounds(int left, int top, int width, int height) override;
+    void SetIcon(const EmbeddedFile& bitmap);
+
+    void SetOnCreate(TNotifyEvent handler) { onCreate_ = std::move(handler); }
+    void SetOnClose(TCloseEvent handler) { onClose_ = std::move(handler); }
+
+    // Takes ownership of a control whose parent is this form or one of its controls.
+    TControl& AddComponent(std::unique_ptr<TControl> control);
+    TControl* FindComponent(const std::string& name) const;
+    const std::vector<std::unique_ptr<TControl>>& Components() const { return components_; }
+
+    // The control called `name`, of class T; raises an Exception if there is none.
+    template <class T>
+    T& Component(const std::string& name) const
+    {
+        if (auto* control = dynamic_cast<T*>(FindComponent(name)))
+            return *control;
+        throw Exception("La ventana no tiene el control «" + name + "» de la clase esperada.");
+    }
+
+    // Tab order of the whole window, and the control that takes the focus first.
+    void SetTabOrder(const std::vector<TControl*>& chain);
+    TControl* ActiveControl() const;
+
+    void Show();
+    void Close();
+    bool Visible() const;
+
+    void DoCreate();
+    // Called by the backend when the window system asks to close; returns whether it may close.
+    bool DoClose();
+
+private:
+    TNotifyEvent onCreate_;
+    TCloseEvent onClose_;
+    int outerWidth_ = 0;
+    int outerHeight_ = 0;
+    std::vector<std::unique_ptr<TControl>> components_;
+    std::vector<TControl*> tabChain_;
+};
+
+// The application object: the event loop, the main form, and the one boundary through which
+// every event handler runs, so that no exception ever reaches the backend's event dispatch.
+class TApplication {
+public:
+    TApplication();
+    ~TApplication();
+    TApplication(const TApplication&) = delete;
+    TApplication& operator=(const TApplication&) = delete;
+
+    void Initialize();
+
+    template <class F>
+    void CreateForm(F*& reference)
+    {
+        auto form = std::make_unique<F>();
+        reference = form.get();
+        TForm& created = *form;
+        AdoptForm(std::move(form));
+        created.DoCreate();
+    }
+
+    // Shows the main form and processes events until it closes.
+    void Run();
+
+    // Shows the error's message to the operator in a modal message box.
+    void ShowException(const std::exception& error);
+
+    // Runs `handler`; an error that leaves it is shown and the call returns false.
+    bool Guard(const std::function<void()>& handler);
+
+    // The process's exit status: 0 unless a window's close handling failed.
+    int ExitCode() const { return exitCode_; }
+    void SetExitCode(int code) { exitCode_ = code; }
+
+    TForm* MainForm() const;
+    std::string Title() const;
+
+private:
+    void AdoptForm(std::unique_ptr<TForm> form);
+
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    std::vector<std::unique_ptr<TForm>> forms_;
+    int exitCode_ = 0;
+};
+
+// The one application object of the process, set while it exists.
+extern TApplication* Application;

@@ -1,0 +1,91 @@
+#include "BoardChild.h"
+
+#include <sys/capability.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+namespace {
+
+constexpr const char* kPreload = "libumockdev-preload.so.0";
+
+[[noreturn]] void ChildFails(const char* what)
+{
+    std::fprintf(stderr, "relaysim: %s: %s\n", what, std::strerror(errno));
+    _exit(127);
+}
+
+// In the child, before exec: CAP_SYS_RAWIO leaves every capability set, the bounding set
+// included, so that not even a root exec can bring it back.
+void DropRawIo()
+{
+    if (prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0) != 0 && errno != EINVAL)
+        ChildFails("clearing the ambient capabilities");
+    if (prctl(PR_CAPBSET_DROP, CAP_SYS_RAWIO, 0, 0, 0) != 0 && errno != EPERM && errno != EINVAL)
+        ChildFails("dropping CAP_SYS_RAWIO from the bounding set");
+    cap_t caps = cap_get_proc();
+    if (!caps)
+        ChildFails("reading the capabilities");
+    cap_value_t rawio = CAP_SYS_RAWIO;
+    cap_set_flag(caps, CAP_EFFECTIVE, 1, &rawio, CAP_CLEAR);
+    cap_set_flag(caps, CAP_PERMITTED, 1, &rawio, CAP_CLEAR);
+    cap_set_flag(caps, CAP_INHERITABLE, 1, &rawio, CAP_CLEAR);
+    if (cap_set_proc(caps) != 0)
+        ChildFails("dropping CAP_SYS_RAWIO");
+    cap_free(caps);
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
+        ChildFails("setting no_new_privs");
+    // Root regains every capability still in the bounding set at exec: refuse to go on if the
+    // bounding set could not be narrowed.
+    if (prctl(PR_CAPBSET_READ, CAP_SYS_RAWIO, 0, 0, 0) == 1 && (geteuid() == 0 || getuid() == 0)) {
+        errno = EPERM;
+        ChildFails("CAP_SYS_RAWIO is still in the bounding set");
+    }
+}
+
+} // namespace
+
+pid_t StartOnBoard(const std::vector<std::string>& command)
+{
+    if (command.empty())
+        throw std::runtime_error("no command to run on the board");
+    std::vector<char*> argv;
+    for (const std::string& word : command)
+        argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    const char* previous = std::getenv("LD_PRELOAD");
+    const std::string preload = previous && *previous ? std::string(kPreload) + ":" + previous : kPreload;
+    const pid_t parent = getpid();
+
+    const pid_t pid = fork();
+    if (pid < 0)
+        throw std::runtime_error(std::string("cannot fork: ") + std::strerror(errno));
+    if (pid == 0) {
+        if (prctl(PR_SET_PDEATHSIG, SIGTERM, 0, 0, 0) != 0 || getppid() != parent)
+            _exit(127);
+        DropRawIo();
+        setenv("LD_PRELOAD", preload.c_str(), 1);
+        execvp(argv[0], argv.data());
+        ChildFails(argv[0]);
+    }
+    return pid;
+}
+
+std::string DescribeEnd(int waitStatus)
+{
+    if (WIFSIGNALED(waitStatus))
+        return "signal " + std::to_string(WTERMSIG(waitStatus));
+    return "exit " + std::to_string(WEXITSTATUS(waitStatus));
+}
+
+int ExitCodeOf(int waitStatus)
+{
+    return WIFSIGNALED(waitStatus) ? 128 + WTERMSIG(waitStatus) : WEXITSTATUS(waitStatus);
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+// The faults the simulated board can be told to show, as a real port or kernel would.
+struct BoardFaults {
+    bool claimRefused = false;       // PPCLAIM fails with ENXIO, as when another driver holds the port
+    bool portBusy = false;           // PPCLAIM never returns, as when the port is held elsewhere
+    bool noNode = false;             // the kernel lists the port but /dev/parport0 is missing
+    bool noPort = false;             // the kernel lists no parallel port at all
+    std::optional<int> failingWrite; // this write (counted from 1) fails with EIO
+    std::optional<int> goneFrom;     // from this write on, every write fails with ENODEV
+
+    // Adds the fault `spec` ("claim-refused", "port-busy", "no-node", "no-port",
+    // "write-fails=N", "gone-from=N"); false if it names none.
+    bool Add(const std::string& spec);
+    std::string Describe() const;
+};

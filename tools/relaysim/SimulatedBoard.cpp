@@ -1,0 +1,216 @@
+#include "SimulatedBoard.h"
+
+#include <glib/gstdio.h>
+#include <umockdev.h>
+
+#include <sys/ioctl.h>
+#include <linux/ppdev.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <stdexcept>
+
+namespace {
+
+constexpr const char* kDevice = "/dev/parport0";
+
+std::string Now()
+{
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const int millis =
+        int(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", local.tm_hour, local.tm_min, local.tm_sec, millis);
+    return text;
+}
+
+std::string Hex(std::uint8_t byte)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", byte);
+    return text;
+}
+
+void WriteFile(const std::string& root, const std::string& relative, const std::string& contents)
+{
+    const std::string path = root + "/" + relative;
+    const std::string folder = path.substr(0, path.rfind('/'));
+    if (g_mkdir_with_parents(folder.c_str(), 0755) != 0 ||
+        !g_file_set_contents(path.c_str(), contents.data(), gssize(contents.size()), nullptr))
+        throw std::runtime_error("cannot write " + path + " in the testbed");
+}
+
+} // namespace
+
+SimulatedBoard::SimulatedBoard(BoardFaults faults, std::FILE* log) : faults_(std::move(faults)), log_(log) {}
+
+SimulatedBoard::~SimulatedBoard()
+{
+    for (UMockdevIoctlClient* client : heldClaims_)
+        g_object_unref(client);
+    if (testbed_ && handler_)
+        umockdev_testbed_detach_ioctl(testbed_, kDevice, nullptr);
+    if (handler_)
+        g_object_unref(handler_);
+    if (testbed_)
+        g_object_unref(testbed_); // removes the testbed's directory
+}
+
+void SimulatedBoard::Start()
+{
+    testbed_ = umockdev_testbed_new();
+    gchar* rootDir = umockdev_testbed_get_root_dir(testbed_);
+    const std::string root = rootDir;
+    g_free(rootDir);
+
+    if (!faults_.noPort)
+        WriteFile(root, "proc/sys/dev/parport/parport0/base-addr", "888\t1912\n");
+    if (faults_.noPort || faults_.noNode) {
+        Record("# no device node");
+        return;
+    }
+    WriteFile(root, "dev/parport0", "");
+
+    handler_ = umockdev_ioctl_base_new();
+    g_signal_connect(handler_, "handle-ioctl", G_CALLBACK(OnIoctl), this);
+    g_signal_connect(handler_, "client-connected", G_CALLBACK(OnConnected), this);
+    g_signal_connect(handler_, "client-vanished", G_CALLBACK(OnVanished), this);
+    GError* error = nullptr;
+    if (!umockdev_testbed_attach_ioctl(testbed_, kDevice, handler_, &error)) {
+        const std::string message = error ? error->message : "unknown error";
+        g_clear_error(&error);
+        throw std::runtime_error("cannot attach the simulated port: " + message);
+    }
+}
+
+void SimulatedBoard::SetListener(Listener listener)
+{
+    std::lock_guard lock(mutex_);
+    listener_ = std::move(listener);
+}
+
+BoardState SimulatedBoard::State() const
+{
+    std::lock_guard lock(mutex_);
+    return state_;
+}
+
+void SimulatedBoard::ProgramEnded(const std::string& how)
+{
+    std::lock_guard lock(mutex_);
+    state_.ended = how;
+    Record(how);
+}
+
+// Called with the mutex held.
+void SimulatedBoard::Record(const std::string& line)
+{
+    std::fprintf(log_, "%s\n", line.c_str());
+    std::fflush(log_);
+    if (listener_)
+        listener_(state_, line);
+}
+
+int SimulatedBoard::OnIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, void* self)
+{
+    static_cast<SimulatedBoard*>(self)->Answer(client);
+    return TRUE;
+}
+
+void SimulatedBoard::OnConnected(UMockdevIoctlBase*, UMockdevIoctlClient*, void* self)
+{
+    auto* board = static_cast<SimulatedBoard*>(self);
+    std::lock_guard lock(board->mutex_);
+    board->Record("open");
+}
+
+void SimulatedBoard::OnVanished(UMockdevIoctlBase*, UMockdevIoctlClient*, void* self)
+{
+    auto* board = static_cast<SimulatedBoard*>(self);
+    std::lock_guard lock(board->mutex_);
+    board->state_.claimed = false;
+    board->Record("close");
+}
+
+void SimulatedBoard::Answer(UMockdevIoctlClient* client)
+{
+    const gulong request = umockdev_ioctl_client_get_request(client);
+    if (request == PPWDATA) {
+        AnswerWrite(client);
+        return;
+    }
+    std::lock_guard lock(mutex_);
+    switch (request) {
+    case PPEXCL:
+        Record("exclusive");
+        umockdev_ioctl_client_complete(client, 0, 0);
+        break;
+    case PPCLAIM:
+        if (faults_.portBusy) {
+            // Never answered: the claim waits as it would for a port held elsewhere.
+            heldClaims_.push_back(static_cast<UMockdevIoctlClient*>(g_object_ref(client)));
+            Record("claim-held");
+        } else if (faults_.claimRefused) {
+            Record("claim-refused ENXIO");
+            umockdev_ioctl_client_complete(client, -1, ENXIO);
+        } else {
+            state_.claimed = true;
+            Record("claim");
+            umockdev_ioctl_client_complete(client, 0, 0);
+        }
+        break;
+    case PPRELEASE:
+        state_.claimed = false;
+        Record("release");
+        umockdev_ioctl_client_complete(client, 0, 0);
+        break;
+    default: {
+        char text[64];
+        std::snprintf(text, sizeof text, "unknown-request 0x%lX", request);
+        Record(text);
+        umockdev_ioctl_client_complete(client, -1, ENOTTY);
+    }
+    }
+}
+
+void SimulatedBoard::AnswerWrite(UMockdevIoctlClient* client)
+{
+    GError* error = nullptr;
+    UMockdevIoctlData* data = umockdev_ioctl_data_resolve(umockdev_ioctl_client_get_arg(client), 0, 1, &error);
+    if (!data) {
+        g_clear_error(&error);
+        umockdev_ioctl_client_complete(client, -1, EFAULT);
+        return;
+    }
+    guint8* bytes = nullptr;
+    gint length = 0;
+    umockdev_ioctl_data_retrieve(data, &bytes, &length);
+    const std::uint8_t byte = length > 0 ? bytes[0] : 0;
+    umockdev_ioctl_data_unref(data);
+
+    std::lock_guard lock(mutex_);
+    const int number = ++requests_;
+    int failure = 0;
+    if (!state_.claimed)
+        failure = EINVAL; // as the kernel answers a write to a port not claimed
+    else if (faults_.goneFrom && number >= *faults_.goneFrom)
+        failure = ENODEV;
+    else if (faults_.failingWrite && number == *faults_.failingWrite)
+        failure = EIO;
+    const std::string time = Now();
+    if (failure != 0) {
+        Record("refused " + std::to_string(number) + " " + Hex(byte) + " " + time + " " + strerrorname_np(failure));
+        umockdev_ioctl_client_complete(client, -1, failure);
+        return;
+    }
+    state_.writes++;
+    state_.latch = byte;
+    state_.lastWriteTime = time;
+    Record("write " + std::to_string(number) + " " + Hex(byte) + " " + time);
+    umockdev_ioctl_client_complete(client, 0, 0);
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "BoardFaults.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+typedef struct _UMockdevTestbed UMockdevTestbed;
+typedef struct _UMockdevIoctlBase UMockdevIoctlBase;
+typedef struct _UMockdevIoctlClient UMockdevIoctlClient;
+
+// What the board shows at one moment.
+struct BoardState {
+    int writes = 0;                    // data-register writes that reached the board
+    std::optional<std::uint8_t> latch; // the byte on the data lines, once written
+    std::string lastWriteTime;
+    bool claimed = false;
+    std::optional<std::string> ended; // how the program on the board ended, once it has
+};
+
+// A parallel port at 0x378 (parport0) with a relay board on its data lines, in a umockdev
+// testbed: a program started with the testbed's preload sees the port in /proc and /dev and
+// drives it through ppdev. Every request is answered and written to the log, one line each:
+//   write N 0xHH HH:MM:SS.mmm    a data-register write that reached the relays
+//   refused N 0xHH HH:MM:SS.mmm ERRNO    a write that an injected fault failed
+// and open, exclusive, claim, claim-refused, claim-held, release, close, exit STATUS, signal N.
+class SimulatedBoard {
+public:
+    using Listener = std::function<void(const BoardState&, const std::string& line)>;
+
+    SimulatedBoard(BoardFaults faults, std::FILE* log);
+    ~SimulatedBoard();
+    SimulatedBoard(const SimulatedBoard&) = delete;
+    SimulatedBoard& operator=(const SimulatedBoard&) = delete;
+
+    // Builds the testbed; afterwards child processes find the port. Throws std::runtime_error.
+    void Start();
+
+    // Called for every event, on the thread that answers the port (not the caller's).
+    void SetListener(Listener listener);
+
+    void ProgramEnded(const std::string& how);
+    BoardState State() const;
+    const BoardFaults& Faults() const { return faults_; }
+
+private:
+    static int OnIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, void* self);
+    static void OnConnected(UMockdevIoctlBase*, UMockdevIoctlClient*, void* self);
+    static void OnVanished(UMockdevIoctlBase*, UMockdevIoctlClient*, void* self);
+    void Answer(UMockdevIoctlClient* client);
+    void AnswerWrite(UMockdevIoctlClient* client);
+    void Record(const std::string& line);
+
+    BoardFaults faults_;
+    std::FILE* log_;
+    UMockdevTestbed* testbed_ = nullptr;
+    UMockdevIoctlBase* handler_ = nullptr;
+    std::vector<UMockdevIoctlClient*> heldClaims_;
+    mutable std::mutex mutex_;
+    BoardState state_;
+    int requests_ = 0; // data-register writes asked for, failed ones included
+    Listener listener_;
+};

@@ -1,0 +1,116 @@
+// relaysim: runs a program on a simulated parallel port with a relay board, for demos and tests.
+//
+//   relaysim [--log FILE] [--fault F]... -- PROGRAM [ARGUMENTS...]
+//
+// The program sees a parallel port at 0x378 as /dev/parport0 and drives it through ppdev; every
+// request it makes goes to the log (standard output without --log). relaysim ends when the
+// program ends, with its exit status. Faults: claim-refused, port-busy, no-node, no-port,
+// write-fails=N, gone-from=N.
+
+#include "BoardChild.h"
+#include "SimulatedBoard.h"
+
+#include <glib-unix.h>
+#include <glib.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Options {
+    std::string logPath;
+    BoardFaults faults;
+    std::vector<std::string> command;
+};
+
+[[noreturn]] void Usage(const std::string& problem)
+{
+    std::fprintf(stderr,
+                 "relaysim: %s\nusage: relaysim [--log FILE] [--fault F]... -- PROGRAM [ARGUMENTS...]\n"
+                 "faults: claim-refused, port-busy, no-node, no-port, write-fails=N, gone-from=N\n",
+                 problem.c_str());
+    std::exit(2);
+}
+
+Options Parse(int argc, char** argv)
+{
+    Options options;
+    int i = 1;
+    for (; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (word == "--") {
+            ++i;
+            break;
+        }
+        if (i + 1 >= argc)
+            Usage("missing value after " + word);
+        if (word == "--log")
+            options.logPath = argv[++i];
+        else if (word == "--fault") {
+            if (!options.faults.Add(argv[++i]))
+                Usage(std::string("unknown fault ") + argv[i]);
+        } else
+            Usage("unknown option " + word);
+    }
+    for (; i < argc; ++i)
+        options.command.push_back(argv[i]);
+    if (options.command.empty())
+        Usage("no program given");
+    return options;
+}
+
+struct Run {
+    GMainLoop* loop;
+    SimulatedBoard* board;
+    pid_t child;
+    int exitCode = 1;
+};
+
+void OnChildEnded(GPid, gint status, gpointer data)
+{
+    auto* run = static_cast<Run*>(data);
+    run->board->ProgramEnded(DescribeEnd(status));
+    run->exitCode = ExitCodeOf(status);
+    g_main_loop_quit(run->loop);
+}
+
+gboolean OnTerminate(gpointer data)
+{
+    // Passed on to the program; relaysim ends when the program has.
+    kill(static_cast<Run*>(data)->child, SIGTERM);
+    return G_SOURCE_CONTINUE;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const Options options = Parse(argc, argv);
+    std::FILE* log = stdout;
+    if (!options.logPath.empty() && !(log = std::fopen(options.logPath.c_str(), "w"))) {
+        std::fprintf(stderr, "relaysim: cannot write %s: %s\n", options.logPath.c_str(), std::strerror(errno));
+        return 2;
+    }
+    try {
+        SimulatedBoard board(options.faults, log);
+        board.Start();
+        std::fprintf(log, "# parport0 at 0x378, faults: %s\n", options.faults.Describe().c_str());
+        std::fflush(log);
+        GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+        Run run{loop, &board, StartOnBoard(options.command)};
+        g_child_watch_add(run.child, OnChildEnded, &run);
+        g_unix_signal_add(SIGTERM, OnTerminate, &run);
+        g_unix_signal_add(SIGINT, OnTerminate, &run);
+        g_unix_signal_add(SIGHUP, OnTerminate, &run);
+        g_main_loop_run(loop);
+        g_main_loop_unref(loop);
+        return run.exitCode;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "relaysim: %s\n", error.what());
+        return 2;
+    }
+}
