@@ -75,7 +75,6 @@ void TForm::Show()
 {
     QWidget* widget = WidgetOf(*this);
     widget->show();
-    widget->raise();
     widget->activateWindow();
     // The layout gives the outer size. The window system tells the frame's size only once the
     // window is mapped; where it reports none, the client area is the whole window.

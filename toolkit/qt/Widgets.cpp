@@ -8,34 +8,60 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 ShapeWidget::ShapeWidget(const TShape& shape, QWidget* parent) : QWidget(parent), shape_(shape) {}
+
+namespace {
+
+// Fills, row by row, the pixels whose centres lie inside a circle of `diameter` pixels whose box
+// starts at `origin`. Drawn this way the figure is exactly `diameter` pixels across in both
+// directions and symmetric, as the outline's width requires; the rasteriser's own ellipse can
+// come out a pixel short in one direction.
+void FillCircle(QPainter& painter, QPointF origin, double diameter, const QColor& color)
+{
+    const double radius = diameter / 2;
+    const double cx = origin.x() + radius;
+    const double cy = origin.y() + radius;
+    for (int y = int(origin.y()); y < int(origin.y() + diameter + 0.5); ++y) {
+        const double dy = y + 0.5 - cy;
+        const double half = radius * radius - dy * dy;
+        if (half < 0)
+            continue;
+        const double span = std::sqrt(half);
+        const int left = int(std::ceil(cx - span - 0.5));
+        const int right = int(std::floor(cx + span - 0.5));
+        if (right >= left)
+            painter.fillRect(left, y, right - left + 1, 1, color);
+    }
+}
+
+} // namespace
 
 void ShapeWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const int penWidth = shape_.Pen().Width();
-    QRect outer = rect();
+    const QColor penColor = ToQColor(shape_.Pen().Color());
+    const QColor brushColor = ToQColor(shape_.Brush().Color());
+    // The outline is the outer figure in the pen colour with the inner figure in the brush
+    // colour on top, so the outline is exactly penWidth pixels thick on every side.
     if (shape_.Shape() == stCircle) {
+        // Centred in the control, sized by its smaller side.
         const int side = std::min(width(), height());
-        outer = QRect((width() - side) / 2, (height() - side) / 2, side, side);
+        const QPointF origin((width() - side) / 2, (height() - side) / 2);
+        if (penWidth > 0)
+            FillCircle(painter, origin, side, penColor);
+        if (side > 2 * penWidth)
+            FillCircle(painter, origin + QPointF(penWidth, penWidth), side - 2 * penWidth, brushColor);
+        return;
     }
-    // The outline is drawn as the outer figure in the pen colour with the filled inner figure on
-    // top, so the ring is exactly penWidth pixels thick on every side, without antialiasing
-    // blurring the edge between outline and fill.
+    const QRect outer = rect();
     const QRect inner = outer.adjusted(penWidth, penWidth, -penWidth, -penWidth);
-    painter.setPen(Qt::NoPen);
-    auto drawFigure = [&](const QRect& area, const QColor& color) {
-        painter.setBrush(color);
-        if (shape_.Shape() == stCircle)
-            painter.drawEllipse(area);
-        else
-            painter.drawRect(area);
-    };
     if (penWidth > 0)
-        drawFigure(outer, ToQColor(shape_.Pen().Color()));
+        painter.fillRect(outer, penColor);
     if (inner.isValid())
-        drawFigure(inner, ToQColor(shape_.Brush().Color()));
+        painter.fillRect(inner, brushColor);
 }
 
 BitBtnWidget::BitBtnWidget(QWidget* parent) : QPushButton(parent)

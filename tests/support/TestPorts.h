@@ -1,0 +1,46 @@
+#pragma once
+
+#include "relay/PortOutput.h"
+#include "toolkit/Exception.h"
+
+#include <cstdint>
+#include <set>
+#include <vector>
+
+struct PortWrite {
+    std::uint16_t port;
+    std::uint16_t value;
+    friend bool operator==(const PortWrite&, const PortWrite&) = default;
+};
+
+// Records every write; the writes whose numbers (from 1) are in `failing` raise an Exception
+// instead, as a refused port would.
+class RecordingPort : public PortOutput {
+public:
+    void Write(std::uint16_t port, std::uint16_t value) override
+    {
+        ++attempts;
+        if (failing.count(attempts))
+            throw Exception("Fallo de escritura simulado en el puerto de prueba.");
+        writes.push_back({port, value});
+    }
+
+    std::vector<std::uint16_t> Values() const
+    {
+        std::vector<std::uint16_t> values;
+        for (const PortWrite& write : writes)
+            values.push_back(write.value);
+        return values;
+    }
+
+    void Clear()
+    {
+        writes.clear();
+        failing.clear();
+        attempts = 0;
+    }
+
+    std::vector<PortWrite> writes;
+    std::set<int> failing;
+    int attempts = 0;
+};
