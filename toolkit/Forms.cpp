@@ -160,9 +160,7 @@ TForm* TApplication::MainForm() const
 
 std::string TApplication::Title() const
 {
-    if (TForm* form = MainForm(); form && !form->Text().empty())
-        return form->Text();
-    return "control-grua";
+    return impl_->name;
 }
 
 void TApplication::Run()

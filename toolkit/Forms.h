@@ -94,6 +94,7 @@ public:
     void SetExitCode(int code) { exitCode_ = code; }
 
     TForm* MainForm() const;
+    // The program's name, the title of its message boxes.
     std::string Title() const;
 
 private:

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# The operator's buttons in the real console on the simulated board: each one, clicked where
+# it stands on the screen, sends exactly its code once and lights exactly its lamp; the
+# keyboard and the hints work as on the screen.
+# Usage: buttons.sh CASE
+source "$(dirname "$0")/lib.sh"
+
+start_x
+
+declare -A CODE=(
+    [TraccionDerecha]=0x23 [TraccionIzquierda]=0x13 [Adelante]=0x33 [Atras]=0x3C
+    [SubirBrazo]=0x4C [BajarBrazo]=0x43 [AbreGarra]=0x8C [CierraGarra]=0x83
+)
+MOTIONS=(TraccionDerecha TraccionIzquierda Adelante Atras SubirBrazo BajarBrazo AbreGarra CierraGarra)
+STOPS=(BitBtn1 BitBtn2 BitBtn3 BitBtn4 BitBtn5 BitBtn6 BitBtn7 Paro)
+
+# Checks in a screenshot that exactly the lamp of $1 is lit (none for "").
+expect_lamps() {
+    local shot motion colour
+    shot=$(screenshot "lamps-${1:-none}")
+    for motion in "${MOTIONS[@]}"; do
+        # shellcheck disable=SC2046
+        colour=$(pixel "$shot" $(on_screen "${LAMP[$motion]}"))
+        if [ "$motion" = "$1" ]; then
+            [ "$colour" = "#FF0000" ] || fail "the lamp of $motion is $colour, not red"
+        else
+            [ "$colour" = "#ABABAB" ] || fail "the lamp of $motion is $colour while ${1:-nothing} runs"
+        fi
+    done
+}
+
+case "$1" in
+every-button)
+    start_console_window
+    expected=(0x00)
+    expect_lamps ""
+    # A stop after every motion, each stop button in turn, so every press must move the lamp.
+    for i in "${!MOTIONS[@]}"; do
+        motion=${MOTIONS[$i]}
+        click "$motion"
+        expected+=("${CODE[$motion]}")
+        expect_writes "${expected[@]}"
+        expect_lamps "$motion"
+        click "${STOPS[$i]}"
+        expected+=(0x00)
+        expect_writes "${expected[@]}"
+        expect_lamps ""
+    done
+    ;;
+space-at-start)
+    start_console_window
+    xdotool key --window "$WID" space
+    expect_writes 0x00 0x23
+    expect_lamps TraccionDerecha
+    xdotool key --window "$WID" Escape
+    xdotool key --window "$WID" Tab Return
+    expect_writes 0x00 0x23 0x13
+    expect_lamps TraccionIzquierda
+    ;;
+hint)
+    start_console_window
+    # shellcheck disable=SC2046
+    read -r x y <<<"$(on_screen "${AT[Adelante]}")"
+    xdotool mousemove "$x" "$y"
+    # The tooltip opens beside the pointer in the tooltip colour and stays until it moves.
+    found=
+    for _ in $(seq 40); do
+        sleep 0.1
+        shot=$(screenshot hint)
+        tips=$(convert "$shot" -crop "160x60+$((x - 40))+$((y + 4))" +repage -fill black +opaque '#FFFFDC' \
+               -format '%[fx:mean*w*h]' info:)
+        if [ "${tips%.*}" -gt 100 ]; then found=1; break; fi
+    done
+    [ -n "$found" ] || fail "no hint appeared under the pointer"
+    [ "$(write_count)" = 1 ] || fail "hovering wrote to the relays"
+    ;;
+*)
+    fail "unknown case $1"
+    ;;
+esac
+pass "$1"

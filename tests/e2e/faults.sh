@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# The console on a port that refuses it: the operator is told what failed and what to do, is
+# never shown a window that cannot switch the relays, and the process never reports success.
+# Usage: faults.sh CASE
+source "$(dirname "$0")/lib.sh"
+
+start_x
+
+# A start-up whose all-off cannot be written: a message, no window, status 1.
+refused_at_start() {
+    start_console "$@"
+    dismiss_box 10
+    expect_exit 1
+    [ -z "$(visible_window "$CONSOLE_TITLE")" ] || fail "the window was shown"
+    grep -q '^write ' "$BOARD_LOG" && fail "something reached the relays"
+    for fragment in "${EXPECT_MESSAGE[@]}"; do
+        grep -qF -- "$fragment" "$CONSOLE_ERR" || fail "the message does not say «$fragment»: $(cat "$CONSOLE_ERR")"
+    done
+}
+
+# The window must never have been mapped: watched from outside while the console starts.
+never_mapped() {
+    ! grep -q . "$WORK/mapped"
+}
+
+case "$1" in
+claim-refused)
+    EXPECT_MESSAGE=("0x378 (/dev/parport0)" "PPCLAIM" "(ENXIO)" "modprobe -r lp")
+    ( set +e; while :; do visible_window "$CONSOLE_TITLE"; sleep 0.02; done ) >"$WORK/mapped" &
+    watcher=$!
+    STARTED+=("$watcher")
+    refused_at_start --fault claim-refused
+    kill "$watcher" 2>/dev/null || fail "the watch on the window ended early"
+    never_mapped || fail "the window was shown"
+    ;;
+port-busy)
+    EXPECT_MESSAGE=("PPCLAIM" "(ETIMEDOUT)" "modprobe -r lp")
+    started=$(date +%s%N)
+    refused_at_start --fault port-busy
+    elapsed_ms=$(( ($(date +%s%N) - started) / 1000000 ))
+    [ "$elapsed_ms" -lt 8000 ] || fail "a held port kept the console waiting ${elapsed_ms} ms"
+    ;;
+no-node)
+    EXPECT_MESSAGE=("/dev/parport0" "(ENOENT)" "modprobe ppdev")
+    refused_at_start --fault no-node
+    ;;
+no-port)
+    # No kernel port: direct I/O is tried and refused, as the board's child has no raw-I/O right.
+    EXPECT_MESSAGE=("0x378" "ioperm" "modprobe parport_pc ppdev")
+    refused_at_start --fault no-port
+    ;;
+close-fails)
+    start_console_window --fault write-fails=2
+    "$XCLOSE" "$WID"
+    dismiss_box
+    expect_exit 1
+    grep -q '^refused 2 0x00 .* EIO$' "$BOARD_LOG" || fail "the all-off at close was not attempted"
+    ;;
+salir-fails)
+    start_console_window --fault write-fails=2
+    click Salir
+    dismiss_box
+    expect_exit 1
+    ;;
+port-gone)
+    # The port vanishes while the console runs: each press says so, the lamps do not lie, and
+    # the console still lets the operator out.
+    start_console_window --fault gone-from=2
+    click Adelante
+    dismiss_box
+    shot=$(screenshot port-gone)
+    # shellcheck disable=SC2046
+    [ "$(pixel "$shot" $(on_screen "${LAMP[Adelante]}"))" = "#ABABAB" ] || fail "the lamp of a motion that never started is lit"
+    grep -qF "(ENODEV)" "$CONSOLE_ERR" || fail "the message does not name ENODEV"
+    "$XCLOSE" "$WID"
+    dismiss_box
+    expect_exit 1
+    expect_writes 0x00
+    ;;
+*)
+    fail "unknown case $1"
+    ;;
+esac
+pass "$1"

@@ -1,0 +1,161 @@
+# Shared by the end-to-end tests. Each test gets an X server of its own and runs the real
+# console on the simulated board; everything it starts is ended when it exits, pass or fail.
+# Needs RELAYSIM, CONSOLE and XCLOSE in the environment (CTest sets them).
+
+set -euo pipefail
+
+: "${RELAYSIM:?}" "${CONSOLE:?}" "${XCLOSE:?}"
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/console-e2e.XXXXXX")
+BOARD_LOG=$WORK/board.log
+CONSOLE_ERR=$WORK/console.err
+STARTED=()
+SIM_PID=
+CONSOLE_TITLE='^Control de Grua Excavadora$'
+BOX_TITLE='^control-grua$'
+
+cleanup() {
+    local status=$?
+    if [ "$status" -ne 0 ] && [ -f "$BOARD_LOG" ]; then
+        echo "--- board log"; cat "$BOARD_LOG"
+        echo "--- console's messages"; cat "$CONSOLE_ERR" 2>/dev/null || true
+        [ -n "${KEEP_SHOTS:-}" ] && cp "$WORK"/*.png "$KEEP_SHOTS" 2>/dev/null
+    fi >&2
+    local pid
+    for pid in "${STARTED[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
+    for pid in "${STARTED[@]}"; do
+        for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+        kill -KILL "$pid" 2>/dev/null || true
+    done
+    rm -rf "$WORK"
+    exit "$status"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# Waits up to $1 seconds for the command in the other arguments to succeed.
+wait_for() {
+    local seconds=$1; shift
+    local tries=$((seconds * 20))
+    while ! "$@" 2>/dev/null; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || return 1
+        sleep 0.05
+    done
+}
+
+start_x() {
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+    STARTED+=($!)
+    wait_for 10 test -s "$WORK/display" || fail "Xvfb did not start"
+    export DISPLAY=":$(head -n1 "$WORK/display")"
+}
+
+# Starts the console on the simulated board, with the given relaysim options (faults).
+start_console() {
+    "$RELAYSIM" --log "$BOARD_LOG" "$@" -- "$CONSOLE" 2>"$CONSOLE_ERR" &
+    SIM_PID=$!
+    STARTED+=("$SIM_PID")
+}
+
+visible_window() {
+    xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1
+}
+
+# Prints the id of the first visible window whose name matches $1, waiting up to $2 seconds.
+wait_window() {
+    local id
+    for _ in $(seq $(( ${2:-10} * 20 ))); do
+        id=$(visible_window "$1")
+        if [ -n "$id" ]; then echo "$id"; return 0; fi
+        sleep 0.05
+    done
+    fail "no window named $1 appeared"
+}
+
+start_console_window() {
+    start_console "$@"
+    WID=$(wait_window "$CONSOLE_TITLE")
+    # The window may be visible a moment before it takes input.
+    wait_for 5 test "$(xdotool getwindowfocus 2>/dev/null)" = "$WID" || true
+}
+
+# The bytes that reached the relays, in order, as "0x00 0x23 ...".
+writes() {
+    grep '^write ' "$BOARD_LOG" 2>/dev/null | awk '{print $3}' | paste -sd' ' -
+}
+
+write_count() {
+    grep -c '^write ' "$BOARD_LOG" 2>/dev/null || true
+}
+
+# Checks that exactly these bytes have reached the relays, waiting for them to arrive and a
+# moment longer for any that should not.
+expect_writes() {
+    local expected="$*"
+    local count=$#
+    wait_for 5 test "$(write_count)" -ge "$count" || true
+    sleep 0.3
+    [ "$(writes)" = "$expected" ] || fail "relays got [$(writes)], expected [$expected]"
+}
+
+# Waits for the console to end and checks its exit status.
+expect_exit() {
+    local expected=$1
+    wait_for 15 bash -c "! kill -0 $SIM_PID" || fail "the console did not end"
+    local status=0
+    wait "$SIM_PID" || status=$?
+    [ "$status" = "$expected" ] || fail "the console ended with status $status, expected $expected"
+}
+
+# Client coordinates of the middle of each control, from where the layout puts it.
+declare -A AT=(
+    [TraccionDerecha]="156 80" [TraccionIzquierda]="155 139" [Adelante]="156 198" [Atras]="155 256"
+    [BitBtn2]="63 169" [BitBtn3]="156 227" [BitBtn4]="156 111" [Paro]="156 169"
+    [Salir]="347 300"
+    [SubirBrazo]="523 84" [BajarBrazo]="523 143" [AbreGarra]="523 201" [CierraGarra]="523 259"
+    [BitBtn1]="429 172" [BitBtn5]="523 230" [BitBtn6]="524 172" [BitBtn7]="523 114"
+)
+# The middle of each lamp's circle.
+declare -A LAMP=(
+    [TraccionDerecha]="247 81" [TraccionIzquierda]="247 140" [Adelante]="248 199" [Atras]="248 257"
+    [SubirBrazo]="613 86" [BajarBrazo]="615 145" [AbreGarra]="616 201" [CierraGarra]="616 259"
+)
+
+click() {
+    # shellcheck disable=SC2086
+    xdotool mousemove --window "$WID" ${AT[$1]} click 1
+}
+
+screenshot() {
+    import -window root "$WORK/$1.png"
+    echo "$WORK/$1.png"
+}
+
+# The colour of one pixel of an image, as "#RRGGBB".
+pixel() {
+    convert "$1" -crop "1x1+$2+$3" +repage -depth 8 txt:- | awk 'NR==2 {print $3}'
+}
+
+# Screen position of a point given in the console's client coordinates.
+on_screen() {
+    local x y
+    read -r x y <<<"$1"
+    eval "$(xdotool getwindowgeometry --shell "$WID" | grep -E '^(X|Y)=')"
+    echo "$((X + x)) $((Y + y))"
+}
+
+# Presses Return in the message box that is showing, and prints its id.
+dismiss_box() {
+    local box
+    box=$(wait_window "$BOX_TITLE" "${1:-10}")
+    xdotool windowfocus --sync "$box" key Return
+    wait_for 5 test -z "$(visible_window "$BOX_TITLE")" || fail "the message box did not close"
+}
+
+pass() {
+    echo "PASS: $*"
+}
