@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test: the in-process suites on the offscreen
+# platform and the end-to-end tests of the real console on the simulated board under Xvfb.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh test
+scripts/build.sh
+cd build
+ctest --output-on-failure -j "$(nproc)" "$@"
