@@ -17,6 +17,7 @@ esac
 
 scripts/install-deps.sh run
 scripts/build.sh >/dev/null
+build=${BUILD_DIR:-build}
 
 real_port=
 for base in /proc/sys/dev/parport/parport*/base-addr; do
@@ -37,4 +38,6 @@ if [ -z "$real_port" ]; then
     echo "No se ha encontrado ningún puerto paralelo en 0x378."
 fi
 echo "La consola se abre sobre el simulador de relés: no se conmuta nada real."
-exec build/relaysim --window --log /dev/null -- build/control-grua
+board=(--window --log /dev/null)
+[ -z "$real_port" ] && board+=(--no-real-port)
+exec "$build/relaysim" "${board[@]}" -- "$build/control-grua"

@@ -1,14 +1,21 @@
 // relaysim: runs a program on a simulated parallel port with a relay board, for demos and tests.
 //
-//   relaysim [--log FILE] [--fault F]... -- PROGRAM [ARGUMENTS...]
+//   relaysim [--window [--no-real-port]] [--log FILE] [--fault F]... -- PROGRAM [ARGUMENTS...]
 //
 // The program sees a parallel port at 0x378 as /dev/parport0 and drives it through ppdev; every
-// request it makes goes to the log (standard output without --log). relaysim ends when the
-// program ends, with its exit status. Faults: claim-refused, port-busy, no-node, no-port,
-// write-fails=N, gone-from=N.
+// request it makes goes to the log (standard output without --log). Without --window relaysim
+// ends when the program ends, with its exit status. With --window the board is shown in a
+// window of its own, which stays open after the program has ended to say how it ended; closing
+// it ends the program too. --no-real-port adds to the window that no real port was found.
+// Faults: claim-refused, port-busy, no-node, no-port, write-fails=N, gone-from=N.
 
 #include "BoardChild.h"
+#include "BoardWindow.h"
 #include "SimulatedBoard.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QPointer>
 
 #include <glib-unix.h>
 #include <glib.h>
@@ -23,6 +30,8 @@ namespace {
 
 struct Options {
     std::string logPath;
+    bool window = false;
+    bool noRealPort = false;
     BoardFaults faults;
     std::vector<std::string> command;
 };
@@ -30,7 +39,8 @@ struct Options {
 [[noreturn]] void Usage(const std::string& problem)
 {
     std::fprintf(stderr,
-                 "relaysim: %s\nusage: relaysim [--log FILE] [--fault F]... -- PROGRAM [ARGUMENTS...]\n"
+                 "relaysim: %s\nusage: relaysim [--window [--no-real-port]] [--log FILE] [--fault F]... -- PROGRAM "
+                 "[ARGUMENTS...]\n"
                  "faults: claim-refused, port-busy, no-node, no-port, write-fails=N, gone-from=N\n",
                  problem.c_str());
     std::exit(2);
@@ -45,6 +55,14 @@ Options Parse(int argc, char** argv)
         if (word == "--") {
             ++i;
             break;
+        }
+        if (word == "--window") {
+            options.window = true;
+            continue;
+        }
+        if (word == "--no-real-port") {
+            options.noRealPort = true;
+            continue;
         }
         if (i + 1 >= argc)
             Usage("missing value after " + word);
@@ -64,9 +82,10 @@ Options Parse(int argc, char** argv)
 }
 
 struct Run {
-    GMainLoop* loop;
+    GMainLoop* loop; // without a window
     SimulatedBoard* board;
     pid_t child;
+    bool ended = false;
     int exitCode = 1;
 };
 
@@ -74,8 +93,10 @@ void OnChildEnded(GPid, gint status, gpointer data)
 {
     auto* run = static_cast<Run*>(data);
     run->board->ProgramEnded(DescribeEnd(status));
+    run->ended = true;
     run->exitCode = ExitCodeOf(status);
-    g_main_loop_quit(run->loop);
+    if (run->loop)
+        g_main_loop_quit(run->loop);
 }
 
 gboolean OnTerminate(gpointer data)
@@ -83,6 +104,55 @@ gboolean OnTerminate(gpointer data)
     // Passed on to the program; relaysim ends when the program has.
     kill(static_cast<Run*>(data)->child, SIGTERM);
     return G_SOURCE_CONTINUE;
+}
+
+// The board's window; closing it while the program runs ends the program first.
+class RunWindow : public BoardWindow {
+public:
+    RunWindow(bool noRealPort, Run& run) : BoardWindow(noRealPort), run_(run) {}
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        if (!run_.ended) {
+            kill(run_.child, SIGTERM);
+            while (!run_.ended)
+                g_main_context_iteration(nullptr, TRUE);
+        }
+        event->accept();
+    }
+
+private:
+    Run& run_;
+};
+
+int RunWithWindow(const Options& options, SimulatedBoard& board)
+{
+    int argc = 1;
+    char name[] = "relaysim";
+    char* argv[] = {name, nullptr};
+    QApplication application(argc, argv);
+    Run run{nullptr, &board, 0};
+    RunWindow window(options.noRealPort, run);
+    QPointer<BoardWindow> shown(&window);
+    board.SetListener([shown](const BoardState& state, const std::string&) {
+        QMetaObject::invokeMethod(
+            qApp,
+            [shown, state] {
+                if (shown)
+                    shown->ShowState(state);
+            },
+            Qt::QueuedConnection);
+    });
+    window.show();
+    run.child = StartOnBoard(options.command);
+    g_child_watch_add(run.child, OnChildEnded, &run);
+    g_unix_signal_add(SIGTERM, OnTerminate, &run);
+    g_unix_signal_add(SIGINT, OnTerminate, &run);
+    g_unix_signal_add(SIGHUP, OnTerminate, &run);
+    QApplication::exec();
+    board.SetListener({});
+    return run.exitCode;
 }
 
 } // namespace
@@ -100,6 +170,8 @@ int main(int argc, char** argv)
         board.Start();
         std::fprintf(log, "# parport0 at 0x378, faults: %s\n", options.faults.Describe().c_str());
         std::fflush(log);
+        if (options.window)
+            return RunWithWindow(options, board);
         GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
         Run run{loop, &board, StartOnBoard(options.command)};
         g_child_watch_add(run.child, OnChildEnded, &run);

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "SimulatedBoard.h"
+
+#include <QWidget>
+
+#include <array>
+
+class QLabel;
+
+// One relay of the board, drawn as a lamp: red while energised.
+class RelayLamp : public QWidget {
+public:
+    explicit RelayLamp(QWidget* parent);
+    void SetEnergised(bool energised);
+    bool Energised() const { return energised_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool energised_ = false;
+};
+
+// "Simulador de relés": the eight relays with their data lines and pins, the command whose code
+// is on the port, how many writes arrived and when the last one did, and how the console ended.
+class BoardWindow : public QWidget {
+public:
+    explicit BoardWindow(bool noRealPort);
+
+    // Shows the board as it is now; call on the window's thread.
+    void ShowState(const BoardState& state);
+
+private:
+    std::array<RelayLamp*, 8> relays_{};
+    QLabel* command_;
+    QLabel* byte_;
+    QLabel* writes_;
+    QLabel* console_;
+};
