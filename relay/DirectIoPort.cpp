@@ -4,20 +4,12 @@
 #include "relay/SystemCalls.h"
 
 #include <cerrno>
-#include <cstdio>
 
 namespace {
 
 // Two addresses: the 16-bit output also touches the status register after the data register,
 // and without the right to it the instruction faults.
 constexpr unsigned long kRegisters = 2;
-
-std::string Hex(std::uint16_t address)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%X", address);
-    return text;
-}
 
 std::string IoPermRemedy(int error)
 {
@@ -42,7 +34,7 @@ DirectIoPort::DirectIoPort(SystemCalls& system, std::uint16_t address) : system_
 {
     if (system_.IoPerm(address_, kRegisters, 1) != 0) {
         const int error = errno;
-        ThrowPortError("El núcleo no muestra ningún puerto paralelo en " + Hex(address_) +
+        ThrowPortError("El núcleo no muestra ningún puerto paralelo en " + HexAddress(address_) +
                            " y no permite acceder a esa dirección directamente (ioperm)",
                        error, IoPermRemedy(error));
     }
@@ -57,8 +49,6 @@ void DirectIoPort::Write(std::uint16_t port, std::uint16_t value)
 {
     // The right was granted for the relay port only; any other address would fault.
     if (port != address_)
-        ThrowPortError("No hay acceso al puerto " + Hex(port) + ": la consola solo maneja el puerto de relés " +
-                           Hex(address_),
-                       0, remedy::CheckPort);
+        ThrowNotTheRelayPort(port, HexAddress(address_));
     system_.OutWord(port, value);
 }

@@ -3,6 +3,7 @@
 #include "toolkit/Exception.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace remedy {
@@ -19,6 +20,13 @@ const char* const RelaysUnknown =
     "Compruebe el cable y la placa de relés.";
 const char* const CheckPort = "Compruebe el puerto paralelo y vuelva a iniciar la consola.";
 } // namespace remedy
+
+std::string HexAddress(std::uint16_t address)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%X", address);
+    return text;
+}
 
 std::string SystemErrorText(int error)
 {
@@ -52,4 +60,11 @@ void ThrowPortError(const std::string& whatFailed, int error, const std::string&
         message += ": " + SystemErrorText(error);
     message += ".\n" + remedy;
     throw Exception(message);
+}
+
+void ThrowNotTheRelayPort(std::uint16_t port, const std::string& relayPort)
+{
+    ThrowPortError("No hay acceso al puerto " + HexAddress(port) + ": la consola solo maneja el puerto de relés " +
+                       relayPort,
+                   0, remedy::CheckPort);
 }

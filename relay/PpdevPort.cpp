@@ -16,13 +16,6 @@
 
 namespace {
 
-std::string Hex(std::uint16_t address)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%X", address);
-    return text;
-}
-
 std::string OpenRemedy(int error)
 {
     switch (error) {
@@ -141,19 +134,19 @@ PpdevPort::~PpdevPort()
 void PpdevPort::Write(std::uint16_t port, std::uint16_t value)
 {
     if (port != address_)
-        ThrowPortError("No hay acceso al puerto " + Hex(port) + ": la consola solo maneja el puerto de relés " +
-                           PortName(),
-                       0, remedy::CheckPort);
+        ThrowNotTheRelayPort(port, PortName());
     // The data lines take the low byte; the high byte would go to the read-only status register.
     unsigned char data = static_cast<unsigned char>(value & 0xFF);
     if (system_.Ioctl(fd_, PPWDATA, &data) != 0) {
         const int error = errno;
-        ThrowPortError("No se pudo escribir " + Hex(data) + " en el puerto paralelo " + PortName() + " (PPWDATA)",
+        char byte[8];
+        std::snprintf(byte, sizeof byte, "0x%02X", data);
+        ThrowPortError("No se pudo escribir " + std::string(byte) + " en el puerto paralelo " + PortName() + " (PPWDATA)",
                        error, remedy::RelaysUnknown);
     }
 }
 
 std::string PpdevPort::PortName() const
 {
-    return Hex(address_) + " (" + device_ + ")";
+    return HexAddress(address_) + " (" + device_ + ")";
 }

@@ -52,7 +52,7 @@ expect_board_says() {
 }
 
 start_board() {
-    "$RELAYSIM" --window --log "$BOARD_LOG" "$@" -- "$CONSOLE" 2>"$CONSOLE_ERR" &
+    setpriv --pdeathsig TERM "$RELAYSIM" --window --log "$BOARD_LOG" "$@" -- "$CONSOLE" 2>"$CONSOLE_ERR" &
     SIM_PID=$!
     STARTED+=("$SIM_PID")
     BOARD=$(wait_window "$BOARD_TITLE")
@@ -106,7 +106,7 @@ closing-the-board-ends-the-console)
 run-command)
     # The README's run command, on the simulated board: never on a real port from a test.
     start_x 1400x800
-    "$SOURCE_DIR/scripts/run.sh" --simulated >"$WORK/run.out" 2>&1 &
+    setpriv --pdeathsig TERM "$SOURCE_DIR/scripts/run.sh" --simulated >"$WORK/run.out" 2>&1 &
     SIM_PID=$!
     STARTED+=("$SIM_PID")
     BOARD=$(wait_window "$BOARD_TITLE" 60)

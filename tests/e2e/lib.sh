@@ -1,5 +1,6 @@
 # Shared by the end-to-end tests. Each test gets an X server of its own and runs the real
-# console on the simulated board; everything it starts is ended when it exits, pass or fail.
+# console on the simulated board; everything it starts is ended when it exits, pass or fail,
+# and by the kernel (parent-death signal) should the test itself be killed.
 # Needs RELAYSIM, CONSOLE and XCLOSE in the environment (CTest sets them).
 
 set -euo pipefail
@@ -49,7 +50,7 @@ wait_for() {
 
 # An X server with a screen of $1 (1024x768 unless given), wide enough for what the test shows.
 start_x() {
-    Xvfb -displayfd 3 -screen 0 "${1:-1024x768}x24" -nolisten tcp -noreset 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+    setpriv --pdeathsig TERM Xvfb -displayfd 3 -screen 0 "${1:-1024x768}x24" -nolisten tcp -noreset 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
     STARTED+=($!)
     wait_for 10 test -s "$WORK/display" || fail "Xvfb did not start"
     export DISPLAY=":$(head -n1 "$WORK/display")"
@@ -57,7 +58,7 @@ start_x() {
 
 # Starts the console on the simulated board, with the given relaysim options (faults).
 start_console() {
-    "$RELAYSIM" --log "$BOARD_LOG" "$@" -- "$CONSOLE" 2>"$CONSOLE_ERR" &
+    setpriv --pdeathsig TERM "$RELAYSIM" --log "$BOARD_LOG" "$@" -- "$CONSOLE" 2>"$CONSOLE_ERR" &
     SIM_PID=$!
     STARTED+=("$SIM_PID")
 }
