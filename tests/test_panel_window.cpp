@@ -34,7 +34,7 @@ private slots:
         QVERIFY(!window->windowIcon().isNull());
         QCOMPARE(console.form->Component<TGroupBox>("GroupBox1").Text(), std::string("Tracci\u00F2n"));
         QCOMPARE(console.form->Component<TGroupBox>("GroupBox2").Text(), std::string("Piston Neumatico"));
-        QCOMPARE(console.form->Components().size(), 35u);
+        QCOMPARE(console.form->Components().size(), 35u); // and nothing else on the window
     }
 
     void everyLampStandsLevelWithItsButton()

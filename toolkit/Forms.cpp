@@ -76,15 +76,21 @@ void TForm::Show()
     QWidget* widget = WidgetOf(*this);
     widget->show();
     widget->activateWindow();
-    // The layout gives the outer size. The window system tells the frame's size only once the
-    // window is mapped; where it reports none, the client area is the whole window.
-    QTimer::singleShot(0, widget, [this, widget] {
-        const QSize frame = widget->frameGeometry().size() - widget->geometry().size();
-        if (!frame.isEmpty() && outerWidth_ > 0)
-            widget->resize(outerWidth_ - frame.width(), outerHeight_ - frame.height());
-    });
+    QTimer::singleShot(0, widget, [this] { FitOuterSize(); });
     if (!tabChain_.empty())
         WidgetOf(*tabChain_.front())->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm::FitOuterSize()
+{
+    // The layout gives the outer size. The window system tells the frame's size only once the
+    // window is mapped; where it reports none, the client area is the whole window.
+    QWidget* widget = WidgetOf(*this);
+    const QSize frame = widget->frameGeometry().size() - widget->geometry().size();
+    if (fitted_ || outerWidth_ <= 0 || !widget->isVisible() || (frame.width() <= 0 && frame.height() <= 0))
+        return;
+    fitted_ = true;
+    widget->resize(outerWidth_ - frame.width(), outerHeight_ - frame.height());
 }
 
 void TForm::Close()

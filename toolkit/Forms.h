@@ -49,12 +49,16 @@ public:
     void DoCreate();
     // Called by the backend when the window system asks to close; returns whether it may close.
     bool DoClose();
+    // Called by the backend whenever the window has moved: the window system may tell the
+    // frame's size only then, and the layout's size is the outer one.
+    void FitOuterSize();
 
 private:
     TNotifyEvent onCreate_;
     TCloseEvent onClose_;
     int outerWidth_ = 0;
     int outerHeight_ = 0;
+    bool fitted_ = false;
     std::vector<std::unique_ptr<TControl>> components_;
     std::vector<TControl*> tabChain_;
 };

@@ -89,3 +89,9 @@ void FormWidget::closeEvent(QCloseEvent* event)
     else
         event->ignore();
 }
+
+void FormWidget::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    form_.FitOuterSize();
+}
