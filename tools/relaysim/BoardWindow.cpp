@@ -57,6 +57,7 @@ BoardWindow::BoardWindow(bool noRealPort)
     auto* grid = new QGridLayout(board);
     for (int n = 0; n < 8; ++n) {
         relays_[n] = new RelayLamp(board);
+        relays_[n]->setObjectName(QString("RL%1").arg(n + 1));
         grid->addWidget(relays_[n], 0, n, Qt::AlignHCenter);
         auto* name = new QLabel(QString("RL%1").arg(n + 1), board);
         QFont bold = name->font();
@@ -76,6 +77,10 @@ BoardWindow::BoardWindow(bool noRealPort)
     large.setPointSizeF(large.pointSizeF() * 1.4);
     large.setBold(true);
     command_->setFont(large);
+    command_->setObjectName("command");
+    byte_->setObjectName("byte");
+    writes_->setObjectName("writes");
+    console_->setObjectName("console");
     for (QLabel* label : {command_, byte_, writes_, console_})
         layout->addWidget(label);
     layout->addStretch();

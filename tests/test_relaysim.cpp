@@ -1,0 +1,99 @@
+// The simulated board's own pieces: the faults it can be told to show, and what its window
+// tells about the byte on the port and the console's end.
+
+#include "BoardFaults.h"
+#include "BoardWindow.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+
+class RelaySimTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void faults_data()
+    {
+        QTest::addColumn<QString>("spec");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("described");
+        QTest::newRow("claim refused") << "claim-refused" << true << "claim-refused";
+        QTest::newRow("busy") << "port-busy" << true << "port-busy";
+        QTest::newRow("no node") << "no-node" << true << "no-node";
+        QTest::newRow("no port") << "no-port" << true << "no-port";
+        QTest::newRow("third write fails") << "write-fails=3" << true << "write-fails=3";
+        QTest::newRow("gone from the second") << "gone-from=2" << true << "gone-from=2";
+        QTest::newRow("write 0 does not exist") << "write-fails=0" << false << "none";
+        QTest::newRow("no number") << "gone-from=" << false << "none";
+        QTest::newRow("trailing text") << "write-fails=2x" << false << "none";
+        QTest::newRow("unknown") << "smoke" << false << "none";
+    }
+
+    void faults()
+    {
+        QFETCH(QString, spec);
+        QFETCH(bool, accepted);
+        QFETCH(QString, described);
+        BoardFaults faults;
+        QCOMPARE(faults.Add(spec.toStdString()), accepted);
+        QCOMPARE(QString::fromStdString(faults.Describe()), described);
+    }
+
+    void theWindowShowsTheByteOnThePort_data()
+    {
+        QTest::addColumn<int>("latch");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("byte");
+        QTest::newRow("forward") << 0x33 << "Orden: Adelante" << "Byte en el puerto: 0x33 (0011 0011)";
+        QTest::newRow("open claw") << 0x8C << "Orden: AbreGarra" << "Byte en el puerto: 0x8C (1000 1100)";
+        QTest::newRow("stop") << 0x00 << "Orden: Paro" << "Byte en el puerto: 0x00 (0000 0000)";
+        QTest::newRow("no command") << 0x01 << "Orden: —" << "Byte en el puerto: 0x01 (0000 0001)";
+    }
+
+    void theWindowShowsTheByteOnThePort()
+    {
+        QFETCH(int, latch);
+        QFETCH(QString, command);
+        QFETCH(QString, byte);
+        BoardWindow window(true);
+        BoardState state;
+        state.writes = 3;
+        state.latch = std::uint8_t(latch);
+        state.lastWriteTime = "10:11:12.345";
+        window.ShowState(state);
+        QCOMPARE(window.findChild<QLabel*>("command")->text(), command);
+        QCOMPARE(window.findChild<QLabel*>("byte")->text(), byte);
+        QCOMPARE(window.findChild<QLabel*>("writes")->text(), QString("Escrituras: 3, la última a las 10:11:12.345"));
+        for (int n = 0; n < 8; ++n) {
+            auto* relay = window.findChild<RelayLamp*>(QString("RL%1").arg(n + 1));
+            QVERIFY(relay);
+            QCOMPARE(relay->Energised(), bool(latch & (1 << n)));
+        }
+    }
+
+    void theWindowSaysHowTheConsoleEnded_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("success") << "exit 0" << "La consola ha terminado con el estado 0.";
+        QTest::newRow("failure") << "exit 1" << "La consola ha terminado con el estado 1.";
+        QTest::newRow("killed") << "signal 9" << "La consola ha terminado por la señal 9.";
+    }
+
+    void theWindowSaysHowTheConsoleEnded()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, said);
+        BoardWindow window(false);
+        BoardState state;
+        QCOMPARE(window.findChild<QLabel*>("command")->text(), QString("Orden: —"));
+        state.ended = how.toStdString();
+        window.ShowState(state);
+        QCOMPARE(window.findChild<QLabel*>("console")->text(), said);
+        QVERIFY(window.windowTitle().startsWith("Simulador de relés"));
+        QVERIFY(window.windowTitle().endsWith(said));
+    }
+};
+
+QTEST_MAIN(RelaySimTest)
+#include "test_relaysim.moc"
