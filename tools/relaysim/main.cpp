@@ -87,6 +87,7 @@ struct Run {
     pid_t child;
     bool ended = false;
     int exitCode = 1;
+    guint forceEnd = 0; // the pending SIGKILL after a SIGTERM, if any
 };
 
 void OnChildEnded(GPid, gint status, gpointer data)
@@ -106,6 +107,14 @@ gboolean OnTerminate(gpointer data)
     return G_SOURCE_CONTINUE;
 }
 
+gboolean ForceEnd(gpointer data)
+{
+    auto* run = static_cast<Run*>(data);
+    run->forceEnd = 0;
+    kill(run->child, SIGKILL);
+    return G_SOURCE_REMOVE;
+}
+
 // The board's window; closing it while the program runs ends the program first.
 class RunWindow : public BoardWindow {
 public:
@@ -115,9 +124,13 @@ protected:
     void closeEvent(QCloseEvent* event) override
     {
         if (!run_.ended) {
+            // Asked to end as by its terminal; one that does not within 5 s is killed.
             kill(run_.child, SIGTERM);
+            run_.forceEnd = g_timeout_add_seconds(5, ForceEnd, &run_);
             while (!run_.ended)
                 g_main_context_iteration(nullptr, TRUE);
+            if (run_.forceEnd)
+                g_source_remove(run_.forceEnd);
         }
         event->accept();
     }
