@@ -20,7 +20,7 @@ start_x 1400x800
 "$RELAYSIM" --window --no-real-port --log "$BOARD_LOG" -- "$CONSOLE" 2>"$CONSOLE_ERR" &
 SIM_PID=$!
 STARTED+=("$SIM_PID")
-BOARD=$(wait_window '^Simulador de relés')
+BOARD=$(wait_window '^Simulador de rel')
 WID=$(wait_window "$CONSOLE_TITLE")
 expect_writes 0x00
 sleep 0.5

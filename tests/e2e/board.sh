@@ -4,7 +4,8 @@
 # Usage: board.sh CASE
 source "$(dirname "$0")/lib.sh"
 
-BOARD_TITLE='^Simulador de relés'
+# ASCII only: under the C locale the window system may carry the title in another encoding.
+BOARD_TITLE='^Simulador de rel'
 
 # Finds the middle of each relay's lamp once, from a screenshot in which all eight are off: the
 # row of the board's window with the most lamp grey (#ABABAB), split into its eight runs.

@@ -88,7 +88,16 @@ struct Run {
     bool ended = false;
     int exitCode = 1;
     guint forceEnd = 0; // the pending SIGKILL after a SIGTERM, if any
+    bool terminating = false; // relaysim itself was asked to end
 };
+
+void Quit(Run& run)
+{
+    if (run.loop)
+        g_main_loop_quit(run.loop);
+    else
+        QApplication::quit();
+}
 
 void OnChildEnded(GPid, gint status, gpointer data)
 {
@@ -96,14 +105,21 @@ void OnChildEnded(GPid, gint status, gpointer data)
     run->board->ProgramEnded(DescribeEnd(status));
     run->ended = true;
     run->exitCode = ExitCodeOf(status);
-    if (run->loop)
-        g_main_loop_quit(run->loop);
+    // Without a window relaysim ends with the program; with one, the window stays to tell how
+    // the program ended, unless relaysim itself is ending.
+    if (run->loop || run->terminating)
+        Quit(*run);
 }
 
 gboolean OnTerminate(gpointer data)
 {
     // Passed on to the program; relaysim ends when the program has.
-    kill(static_cast<Run*>(data)->child, SIGTERM);
+    auto* run = static_cast<Run*>(data);
+    run->terminating = true;
+    if (run->ended)
+        Quit(*run);
+    else
+        kill(run->child, SIGTERM);
     return G_SOURCE_CONTINUE;
 }
 
