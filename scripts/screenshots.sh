@@ -17,10 +17,8 @@ shoot() { # window, file
 }
 
 start_x 1400x800
-"$RELAYSIM" --window --no-real-port --log "$BOARD_LOG" -- "$CONSOLE" 2>"$CONSOLE_ERR" &
-SIM_PID=$!
-STARTED+=("$SIM_PID")
-BOARD=$(wait_window '^Simulador de rel')
+start_console --window --no-real-port
+BOARD=$(wait_window "$BOARD_TITLE")
 WID=$(wait_window "$CONSOLE_TITLE")
 expect_writes 0x00
 sleep 0.5

@@ -12,13 +12,18 @@ namespace {
 
 const ControlStyle kPlain{};
 
+// A small window holding `controls`, its close event bound to `onClose`.
+FormSpec TestWindow(std::span<const ControlSpec> controls, std::string_view onClose = "")
+{
+    return {"Prueba", 0, 0, 200, 100, clBtnFace, {"MS Sans Serif", -11, clWindowText, DEFAULT_CHARSET},
+            nullptr, "", onClose, controls};
+}
+
 QString BuildError(std::span<const ControlSpec> controls, const EventTable& events)
 {
     TForm form;
-    const FormSpec spec{"Prueba", 0, 0, 200, 100, clBtnFace, {"MS Sans Serif", -11, clWindowText, DEFAULT_CHARSET},
-                        nullptr, "", "", controls};
     try {
-        BuildForm(form, spec, events);
+        BuildForm(form, TestWindow(controls), events);
     } catch (const Exception& error) {
         return QString::fromStdString(error.Message());
     }
@@ -78,9 +83,7 @@ private slots:
             if (runs == 2)
                 throw std::runtime_error("Segundo fallo");
         };
-        BuildForm(form, {"Prueba", 0, 0, 200, 100, clBtnFace, {"MS Sans Serif", -11, clWindowText, DEFAULT_CHARSET},
-                         nullptr, "", "", rows},
-                  events);
+        BuildForm(form, TestWindow(rows), events);
         form.Show();
         MessageBoxWatcher boxes;
         auto* button = qobject_cast<QPushButton*>(WidgetOf(*form.FindComponent("Boton")));
@@ -94,8 +97,7 @@ private slots:
     {
         TForm form;
         TCloseAction given = caFree;
-        BuildForm(form, {"Prueba", 0, 0, 200, 100, clBtnFace, {"MS Sans Serif", -11, clWindowText, DEFAULT_CHARSET},
-                         nullptr, "", "Close", {}},
+        BuildForm(form, TestWindow({}, "Close"),
                   {{}, {{"Close", [&](TCloseAction& action) {
                              given = action;
                              action = caNone;

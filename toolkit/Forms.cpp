@@ -58,8 +58,6 @@ void TForm::SetTabOrder(const std::vector<TControl*>& chain)
     tabChain_ = chain;
     for (std::size_t i = 1; i < chain.size(); ++i)
         QWidget::setTabOrder(WidgetOf(*chain[i - 1]), WidgetOf(*chain[i]));
-    if (!chain.empty())
-        WidgetOf(*chain.front())->setFocus(Qt::OtherFocusReason);
 }
 
 TControl* TForm::ActiveControl() const
@@ -77,6 +75,7 @@ void TForm::Show()
     widget->show();
     widget->activateWindow();
     QTimer::singleShot(0, widget, [this] { FitOuterSize(); });
+    // The first control in tab order takes the focus when the window appears.
     if (!tabChain_.empty())
         WidgetOf(*tabChain_.front())->setFocus(Qt::OtherFocusReason);
 }

@@ -4,8 +4,6 @@
 # Usage: board.sh CASE
 source "$(dirname "$0")/lib.sh"
 
-# ASCII only: under the C locale the window system may carry the title in another encoding.
-BOARD_TITLE='^Simulador de rel'
 
 # Finds the middle of each relay's lamp once, from a screenshot in which all eight are off: the
 # row of the board's window with the most lamp grey (#ABABAB), split into its eight runs.
@@ -53,9 +51,7 @@ expect_board_says() {
 }
 
 start_board() {
-    setpriv --pdeathsig TERM "$RELAYSIM" --window --log "$BOARD_LOG" "$@" -- "$CONSOLE" 2>"$CONSOLE_ERR" &
-    SIM_PID=$!
-    STARTED+=("$SIM_PID")
+    start_console --window "$@"
     BOARD=$(wait_window "$BOARD_TITLE")
 }
 

@@ -13,6 +13,8 @@ STARTED=()
 SIM_PID=
 CONSOLE_TITLE='^Control de Grua Excavadora$'
 BOX_TITLE='^control-grua$'
+# ASCII only: under the C locale the window system may carry the title in another encoding.
+BOARD_TITLE='^Simulador de rel'
 
 cleanup() {
     local status=$?
@@ -56,7 +58,7 @@ start_x() {
     export DISPLAY=":$(head -n1 "$WORK/display")"
 }
 
-# Starts the console on the simulated board, with the given relaysim options (faults).
+# Starts the console on the simulated board, with the given relaysim options (faults, --window).
 start_console() {
     setpriv --pdeathsig TERM "$RELAYSIM" --log "$BOARD_LOG" "$@" -- "$CONSOLE" 2>"$CONSOLE_ERR" &
     SIM_PID=$!

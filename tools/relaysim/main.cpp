@@ -155,6 +155,15 @@ private:
     Run& run_;
 };
 
+// Starts the program on the board and watches it, and passes on a request to end.
+void StartProgram(Run& run, const std::vector<std::string>& command)
+{
+    run.child = StartOnBoard(command);
+    g_child_watch_add(run.child, OnChildEnded, &run);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        g_unix_signal_add(signal, OnTerminate, &run);
+}
+
 int RunWithWindow(const Options& options, SimulatedBoard& board)
 {
     int argc = 1;
@@ -174,11 +183,7 @@ int RunWithWindow(const Options& options, SimulatedBoard& board)
             Qt::QueuedConnection);
     });
     window.show();
-    run.child = StartOnBoard(options.command);
-    g_child_watch_add(run.child, OnChildEnded, &run);
-    g_unix_signal_add(SIGTERM, OnTerminate, &run);
-    g_unix_signal_add(SIGINT, OnTerminate, &run);
-    g_unix_signal_add(SIGHUP, OnTerminate, &run);
+    StartProgram(run, options.command);
     QApplication::exec();
     board.SetListener({});
     return run.exitCode;
@@ -202,11 +207,8 @@ int main(int argc, char** argv)
         if (options.window)
             return RunWithWindow(options, board);
         GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
-        Run run{loop, &board, StartOnBoard(options.command)};
-        g_child_watch_add(run.child, OnChildEnded, &run);
-        g_unix_signal_add(SIGTERM, OnTerminate, &run);
-        g_unix_signal_add(SIGINT, OnTerminate, &run);
-        g_unix_signal_add(SIGHUP, OnTerminate, &run);
+        Run run{loop, &board, 0};
+        StartProgram(run, options.command);
         g_main_loop_run(loop);
         g_main_loop_unref(loop);
         return run.exitCode;
