@@ -2,9 +2,7 @@
 
 #include "toolkit/Exception.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 namespace remedy {
 const char* const JoinGroupLp =
@@ -26,31 +24,6 @@ std::string HexAddress(std::uint16_t address)
     char text[8];
     std::snprintf(text, sizeof text, "0x%X", address);
     return text;
-}
-
-std::string SystemErrorText(int error)
-{
-    const char* text = nullptr;
-    switch (error) {
-    case EACCES: text = "Permiso denegado"; break;
-    case EPERM: text = "Operación no permitida"; break;
-    case ENOENT: text = "No existe el fichero o el directorio"; break;
-    case ENODEV: text = "No existe el dispositivo"; break;
-    case ENXIO: text = "No existe el dispositivo o la dirección"; break;
-    case EBUSY: text = "Dispositivo o recurso ocupado"; break;
-    case EIO: text = "Error de entrada/salida"; break;
-    case ENOSYS: text = "Función no implementada en este núcleo"; break;
-    case EINVAL: text = "Argumento no válido"; break;
-    case EFAULT: text = "Dirección incorrecta"; break;
-    case EINTR: text = "Llamada al sistema interrumpida"; break;
-    case ENOTTY: text = "Operación no apropiada para el dispositivo"; break;
-    case ETIMEDOUT: text = "Tiempo de espera agotado"; break;
-    case EMFILE: text = "Demasiados ficheros abiertos"; break;
-    default: text = std::strerror(error); break;
-    }
-    const char* name = strerrorname_np(error);
-    const std::string symbol = name ? std::string(name) : "errno " + std::to_string(error);
-    return std::string(text) + " (" + symbol + ")";
 }
 
 void ThrowPortError(const std::string& whatFailed, int error, const std::string& remedy)

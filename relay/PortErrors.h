@@ -6,8 +6,8 @@
 // An I/O address as the operator reads it in the messages: "0x378".
 std::string HexAddress(std::uint16_t address);
 
-// The system's error `error` (an errno value) in the operator's words, with its symbolic name:
-// "Permiso denegado (EACCES)".
+// The system's error `error` in the operator's words, with its symbolic name: "Permiso denegado
+// (EACCES)" for an errno value on Linux. Each platform's backend folder defines it for its codes.
 std::string SystemErrorText(int error);
 
 // Raises the Exception for a failed port operation: what failed, the system's reason (when

@@ -1,8 +1,7 @@
 #include "relay/Unit2.h"
 
-#include "relay/PortChoice.h"
 #include "relay/PortSeam.h"
-#include "relay/SystemCalls.h"
+#include "relay/SystemPort.h"
 
 #include <memory>
 
@@ -22,7 +21,7 @@ void WritePort(std::uint16_t port, std::uint16_t value)
     // afresh by the next write.
     static std::unique_ptr<PortOutput> opened;
     if (!opened)
-        opened = OpenRelayPort(LinuxSystemCalls(), port);
+        opened = OpenSystemRelayPort(port);
     opened->Write(port, value);
 }
 

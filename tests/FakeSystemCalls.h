@@ -1,6 +1,6 @@
 #pragma once
 
-#include "relay/SystemCalls.h"
+#include "relay/linux/SystemCalls.h"
 
 #include <linux/ppdev.h>
 #include <sys/ioctl.h>

@@ -2,10 +2,10 @@
 // tells the operator, and that no failure leaves a descriptor, a claim or a right behind.
 
 #include "FakeSystemCalls.h"
-#include "relay/DirectIoPort.h"
-#include "relay/PortChoice.h"
+#include "relay/linux/DirectIoPort.h"
+#include "relay/linux/PortChoice.h"
 #include "relay/PortErrors.h"
-#include "relay/PpdevPort.h"
+#include "relay/linux/PpdevPort.h"
 #include "relay/Unit2.h"
 #include "toolkit/Exception.h"
 

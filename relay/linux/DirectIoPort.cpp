@@ -1,7 +1,7 @@
-#include "relay/DirectIoPort.h"
+#include "relay/linux/DirectIoPort.h"
 
 #include "relay/PortErrors.h"
-#include "relay/SystemCalls.h"
+#include "relay/linux/SystemCalls.h"
 
 #include <cerrno>
 

@@ -1,4 +1,4 @@
-#include "relay/SystemCalls.h"
+#include "relay/linux/SystemCalls.h"
 
 #include <fcntl.h>
 #include <sys/ioctl.h>

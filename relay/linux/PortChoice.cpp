@@ -1,8 +1,8 @@
-#include "relay/PortChoice.h"
+#include "relay/linux/PortChoice.h"
 
-#include "relay/DirectIoPort.h"
-#include "relay/PpdevPort.h"
-#include "relay/SystemCalls.h"
+#include "relay/linux/DirectIoPort.h"
+#include "relay/linux/PpdevPort.h"
+#include "relay/linux/SystemCalls.h"
 
 #include <cstdlib>
 

@@ -1,7 +1,7 @@
-#include "relay/PpdevPort.h"
+#include "relay/linux/PpdevPort.h"
 
 #include "relay/PortErrors.h"
-#include "relay/SystemCalls.h"
+#include "relay/linux/SystemCalls.h"
 
 #include <fcntl.h>
 #include <linux/ppdev.h>

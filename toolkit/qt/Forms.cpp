@@ -10,19 +10,11 @@
 
 #include <cstdio>
 
-TApplication* Application = nullptr;
-
 // ---- TForm ----------------------------------------------------------------------------------
 
 TForm::TForm(std::string name)
     : TControl(std::move(name), nullptr, std::make_unique<Native>(new FormWidget(*this), true))
 {
-}
-
-TForm::~TForm()
-{
-    // The controls go first: their widgets belong to the window's widget, which goes last.
-    components_.clear();
 }
 
 void TForm::SetBounds(int left, int top, int width, int height)
@@ -37,20 +29,6 @@ void TForm::SetBounds(int left, int top, int width, int height)
 void TForm::SetIcon(const EmbeddedFile& bitmap)
 {
     WidgetOf(*this)->setWindowIcon(IconFromBitmap(bitmap));
-}
-
-TControl& TForm::AddComponent(std::unique_ptr<TControl> control)
-{
-    components_.push_back(std::move(control));
-    return *components_.back();
-}
-
-TControl* TForm::FindComponent(const std::string& name) const
-{
-    for (const auto& control : components_)
-        if (control->Name() == name)
-            return control.get();
-    return nullptr;
 }
 
 void TForm::SetTabOrder(const std::vector<TControl*>& chain)
@@ -102,26 +80,6 @@ bool TForm::Visible() const
     return WidgetOf(*this)->isVisible();
 }
 
-void TForm::DoCreate()
-{
-    if (onCreate_)
-        onCreate_();
-}
-
-bool TForm::DoClose()
-{
-    TCloseAction action = caHide;
-    if (!onClose_)
-        return true;
-    if (!Application->Guard([&] { onClose_(action); })) {
-        // A failed close handler never traps the operator in the window, and the process does
-        // not report success afterwards.
-        Application->SetExitCode(1);
-        return true;
-    }
-    return action != caNone;
-}
-
 // ---- TApplication ---------------------------------------------------------------------------
 
 struct TApplication::Impl {
@@ -153,16 +111,6 @@ void TApplication::Initialize()
     QApplication::setApplicationName(impl_->name);
 }
 
-void TApplication::AdoptForm(std::unique_ptr<TForm> form)
-{
-    forms_.push_back(std::move(form));
-}
-
-TForm* TApplication::MainForm() const
-{
-    return forms_.empty() ? nullptr : forms_.front().get();
-}
-
 std::string TApplication::Title() const
 {
     return impl_->name;
@@ -189,17 +137,4 @@ void TApplication::ShowException(const std::exception& error)
     QMessageBox box(QMessageBox::Critical, QString::fromStdString(Title()), QString::fromUtf8(error.what()),
                     QMessageBox::Ok, parent);
     box.exec();
-}
-
-bool TApplication::Guard(const std::function<void()>& handler)
-{
-    try {
-        handler();
-        return true;
-    } catch (const std::exception& error) {
-        ShowException(error);
-    } catch (...) {
-        ShowException(Exception("Error interno desconocido."));
-    }
-    return false;
 }

@@ -1,0 +1,73 @@
+#include "toolkit/Forms.h"
+
+// What every backend's forms and application share: the bookkeeping of controls and forms, the
+// creation and close events, and the boundary through which every event handler runs.
+
+TApplication* Application = nullptr;
+
+// ---- TForm ----------------------------------------------------------------------------------
+
+TForm::~TForm()
+{
+    // The controls go first: their native windows belong to the form's, which goes last.
+    components_.clear();
+}
+
+TControl& TForm::AddComponent(std::unique_ptr<TControl> control)
+{
+    components_.push_back(std::move(control));
+    return *components_.back();
+}
+
+TControl* TForm::FindComponent(const std::string& name) const
+{
+    for (const auto& control : components_)
+        if (control->Name() == name)
+            return control.get();
+    return nullptr;
+}
+
+void TForm::DoCreate()
+{
+    if (onCreate_)
+        onCreate_();
+}
+
+bool TForm::DoClose()
+{
+    TCloseAction action = caHide;
+    if (!onClose_)
+        return true;
+    if (!Application->Guard([&] { onClose_(action); })) {
+        // A failed close handler never traps the operator in the window, and the process does
+        // not report success afterwards.
+        Application->SetExitCode(1);
+        return true;
+    }
+    return action != caNone;
+}
+
+// ---- TApplication ---------------------------------------------------------------------------
+
+void TApplication::AdoptForm(std::unique_ptr<TForm> form)
+{
+    forms_.push_back(std::move(form));
+}
+
+TForm* TApplication::MainForm() const
+{
+    return forms_.empty() ? nullptr : forms_.front().get();
+}
+
+bool TApplication::Guard(const std::function<void()>& handler)
+{
+    try {
+        handler();
+        return true;
+    } catch (const std::exception& error) {
+        ShowException(error);
+    } catch (...) {
+        ShowException(Exception("Error interno desconocido."));
+    }
+    return false;
+}
