@@ -4,6 +4,7 @@
 stop.bmp  36 x 18, the stop glyph: a prohibition sign for the enabled button and the same sign
           in grey and white for the disabled one, on olive (128,128,0), the transparent colour.
 icon.bmp  32 x 32, the application icon: a group of office towers against the sky.
+icon.ico  the same icon as a Windows icon file, for the Windows program's resources.
 
 The files are kept in the tree and compiled into the program; run this only to redraw them.
 """
@@ -93,6 +94,23 @@ def office_towers():
     return image
 
 
+def write_ico(path, bmp_path):
+    """An icon file holding the BMP's picture, opaque: the bitmap without its file header, its
+    height doubled as icons count the mask, and an all-clear mask of one bit a pixel after it."""
+    with open(bmp_path, "rb") as f:
+        dib = bytearray(f.read()[14:])
+    width, height = struct.unpack_from("<ii", dib, 4)
+    struct.pack_into("<i", dib, 8, 2 * height)
+    mask_row = (width + 31) // 32 * 4
+    dib += bytes(mask_row * height)
+    struct.pack_into("<I", dib, 20, len(dib) - 40 - 16 * 4)
+    header = struct.pack("<HHH", 0, 1, 1)
+    entry = struct.pack("<BBBBHHII", width, height, 16, 0, 1, 4, len(dib), 6 + 16)
+    with open(path, "wb") as f:
+        f.write(header + entry + dib)
+
+
 here = os.path.dirname(os.path.abspath(__file__))
 write_bmp(os.path.join(here, "stop.bmp"), stop_glyph())
 write_bmp(os.path.join(here, "icon.bmp"), office_towers())
+write_ico(os.path.join(here, "icon.ico"), os.path.join(here, "icon.bmp"))

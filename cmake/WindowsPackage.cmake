@@ -1,0 +1,25 @@
+# What ships for Windows: control-grua.exe with a Spanish README and the licence, as an installer
+# (cpack -G NSIS, Debian's nsis) and as a zip. The test stand-ins of the driver library are not
+# installed and never ship.
+install(TARGETS control-grua RUNTIME DESTINATION .)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/windows/LEEME.txt DESTINATION .)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENCIA.txt OPTIONAL)
+
+set(CPACK_PACKAGE_NAME control-grua)
+set(CPACK_PACKAGE_VENDOR "Control de Grua Excavadora")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Consola de mando de la grúa excavadora por el puerto paralelo")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_SYSTEM_NAME win32)
+set(CPACK_PACKAGE_INSTALL_DIRECTORY "Control de Grua")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/docs/windows/LEEME.txt)
+if(EXISTS ${PROJECT_SOURCE_DIR}/LICENSE)
+    set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+endif()
+set(CPACK_NSIS_DISPLAY_NAME "Control de Grua Excavadora")
+set(CPACK_NSIS_PACKAGE_NAME "Control de Grua Excavadora")
+set(CPACK_NSIS_MUI_ICON ${PROJECT_SOURCE_DIR}/panel/images/icon.ico)
+set(CPACK_NSIS_INSTALLED_ICON_NAME control-grua.exe)
+set(CPACK_NSIS_MENU_LINKS "control-grua.exe" "Control de Grua Excavadora" "LEEME.txt" "Léame")
+set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
+set(CPACK_GENERATOR NSIS ZIP)
+include(CPack)

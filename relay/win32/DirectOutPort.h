@@ -1,0 +1,16 @@
+#pragma once
+
+#include "relay/PortOutput.h"
+
+// The relay port by the output instruction itself, for Windows without the port driver library:
+// the Windows 9x family allows it, the NT family faults. The fault is caught around the one
+// instruction and becomes a message about the missing library.
+class DirectOutPort final : public PortOutput {
+public:
+    explicit DirectOutPort(std::uint16_t address);
+
+    void Write(std::uint16_t port, std::uint16_t value) override;
+
+private:
+    std::uint16_t address_;
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "relay/PortOutput.h"
+
+#include <windows.h>
+
+#include <string>
+
+// The relay port through the port driver library inpout32.dll, which parallel-port users on
+// Windows install: NT-family Windows never lets a program execute an output instruction itself.
+// The library is loaded at run time, so its absence is a message and not a loader's dialog.
+class DriverLibraryPort final : public PortOutput {
+public:
+    // Takes over `library`, loaded from `path`; raises an Exception when it lacks a function the
+    // console needs or its driver is not open.
+    DriverLibraryPort(HMODULE library, std::uint16_t address);
+    ~DriverLibraryPort() override;
+
+    void Write(std::uint16_t port, std::uint16_t value) override;
+
+private:
+    using Out32Function = void(__stdcall*)(short port, short data);
+    using WriteUshortFunction = void(__stdcall*)(unsigned short port, unsigned short data);
+
+    HMODULE library_;
+    std::uint16_t address_;
+    Out32Function out32_ = nullptr;
+    WriteUshortFunction writeUshort_ = nullptr;
+};

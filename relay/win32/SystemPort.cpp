@@ -1,0 +1,35 @@
+#include "relay/SystemPort.h"
+
+#include "relay/PortErrors.h"
+#include "relay/win32/DirectOutPort.h"
+#include "relay/win32/DriverLibraryPort.h"
+#include "relay/win32/WindowsRemedies.h"
+
+#include <windows.h>
+
+namespace {
+
+// A missing or broken DLL must come back as an error code, never as a system dialog.
+HMODULE LoadQuietly(const wchar_t* name, DWORD& error)
+{
+    const UINT previous = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+    HMODULE library = LoadLibraryW(name);
+    error = library ? 0 : GetLastError();
+    SetErrorMode(previous);
+    return library;
+}
+
+} // namespace
+
+std::unique_ptr<PortOutput> OpenSystemRelayPort(std::uint16_t address)
+{
+    DWORD error = 0;
+    if (HMODULE library = LoadQuietly(L"inpout32.dll", error))
+        return std::make_unique<DriverLibraryPort>(library, address);
+    // Without the library only the Windows 9x family lets the console write the port; on the
+    // NT family the first write says what is missing.
+    if (error == ERROR_MOD_NOT_FOUND)
+        return std::make_unique<DirectOutPort>(address);
+    ThrowPortError(std::string("No se puede cargar la biblioteca del controlador de puertos ") + kDriverLibrary,
+                   int(error), remedy::InstallDriverLibrary);
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+// What the operator can do about the port on Windows.
+namespace remedy {
+// Where the port driver library goes and how its driver gets installed.
+extern const char* const InstallDriverLibrary;
+// The library is there but its driver is not running yet.
+extern const char* const RunOnceAsAdministrator;
+} // namespace remedy
+
+// The name of the port driver library as the operator finds it.
+inline constexpr const char* kDriverLibrary = "inpout32.dll";

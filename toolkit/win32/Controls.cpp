@@ -1,0 +1,420 @@
+#include "toolkit/Controls.h"
+
+#include "toolkit/Forms.h"
+#include "toolkit/win32/Glyphs.h"
+#include "toolkit/win32/Native.h"
+#include "toolkit/win32/Text.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+
+namespace {
+
+const wchar_t* const kControlProperty = L"ControlGrua.Control";
+const wchar_t* const kShapeClass = L"ControlGruaShape";
+
+// Control ids of our own: 1 and 2 are IDOK and IDCANCEL, which the dialog keys send.
+int NextControlId()
+{
+    static int next = 100;
+    return next++;
+}
+
+HWND CreateChild(const wchar_t* windowClass, DWORD style, DWORD exStyle, TControl& parent)
+{
+    HWND hwnd = CreateWindowExW(exStyle, windowClass, L"", WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, HwndOf(parent),
+                                reinterpret_cast<HMENU>(INT_PTR(NextControlId())), GetModuleHandleW(nullptr), nullptr);
+    if (!hwnd)
+        throw Exception("No se puede crear un control de la ventana (error de Windows " +
+                        std::to_string(GetLastError()) + ").");
+    return hwnd;
+}
+
+// The form a control stands on, whose tooltip window shows every control's hint.
+TControl& FormOf(TControl& control)
+{
+    TControl* top = &control;
+    while (top->Parent())
+        top = top->Parent();
+    return *top;
+}
+
+std::unique_ptr<TControl::Native> NativeChild(TControl::Native::Kind kind, const wchar_t* windowClass, DWORD style,
+                                              DWORD exStyle, TControl& parent)
+{
+    auto native = std::make_unique<TControl::Native>(kind, CreateChild(windowClass, style, exStyle, parent));
+    // A child takes its parent's font and background until it is given its own.
+    const TControl::Native& from = parent.GetNative();
+    native->font = from.font;
+    native->textColor = from.textColor;
+    native->color = from.color;
+    if (native->font)
+        SendMessageW(native->hwnd, WM_SETFONT, WPARAM(native->font), FALSE);
+    return native;
+}
+
+// Group boxes parent their controls, but the button class behind them keeps what its children
+// report to itself: pass it on to the form, and paint the box's background, which the button
+// class leaves undrawn.
+LRESULT CALLBACK GroupBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
+{
+    try {
+        switch (message) {
+        case WM_COMMAND:
+        case WM_DRAWITEM:
+        case WM_NOTIFY:
+        case WM_CTLCOLORBTN:
+        case WM_CTLCOLORSTATIC:
+        case WM_CTLCOLOREDIT:
+        case WM_CTLCOLORLISTBOX:
+        case WM_CTLCOLORSCROLLBAR:
+        case WM_CTLCOLORDLG:
+            return SendMessageW(GetAncestor(hwnd, GA_ROOT), message, wParam, lParam);
+        case WM_ERASEBKGND: {
+            RECT all;
+            GetClientRect(hwnd, &all);
+            TControl* control = ControlOf(hwnd);
+            FillRect(HDC(wParam), &all, BrushOf(control ? control->GetNative().color : clBtnFace));
+            return 1;
+        }
+        default:
+            break;
+        }
+    } catch (...) {
+        // Nothing may unwind into the system's window code.
+    }
+    return DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
+// The lamp circles and other shapes, drawn from their state alone.
+LRESULT CALLBACK ShapeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    try {
+        if (message == WM_PAINT) {
+            PAINTSTRUCT paint;
+            HDC dc = BeginPaint(hwnd, &paint);
+            if (auto* shape = dynamic_cast<TShape*>(ControlOf(hwnd))) {
+                RECT all;
+                GetClientRect(hwnd, &all);
+                FillRect(dc, &all, BrushOf(shape->GetNative().color));
+                // An inside-frame pen keeps the outline within the figure, so the circle's outer
+                // diameter is the box's smaller side, outline included.
+                HPEN pen = CreatePen(PS_INSIDEFRAME, shape->Pen().Width(), ToColorRef(shape->Pen().Color()));
+                HBRUSH brush = CreateSolidBrush(ToColorRef(shape->Brush().Color()));
+                HGDIOBJ oldPen = SelectObject(dc, pen);
+                HGDIOBJ oldBrush = SelectObject(dc, brush);
+                if (shape->Shape() == stCircle) {
+                    const int side = std::min(all.right, all.bottom);
+                    const int left = (all.right - side) / 2;
+                    const int top = (all.bottom - side) / 2;
+                    Ellipse(dc, left, top, left + side, top + side);
+                } else {
+                    Rectangle(dc, 0, 0, all.right, all.bottom);
+                }
+                SelectObject(dc, oldPen);
+                SelectObject(dc, oldBrush);
+                DeleteObject(pen);
+                DeleteObject(brush);
+            }
+            EndPaint(hwnd, &paint);
+            return 0;
+        }
+        if (message == WM_ERASEBKGND)
+            return 1;
+    } catch (...) {
+        // Nothing may unwind into the system's window code.
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+const wchar_t* ShapeClass()
+{
+    static const bool registered = [] {
+        WNDCLASSW windowClass{};
+        windowClass.lpfnWndProc = ShapeProc;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        windowClass.lpszClassName = kShapeClass;
+        return RegisterClassW(&windowClass) != 0;
+    }();
+    (void)registered;
+    return kShapeClass;
+}
+
+// Every control below a form whose font is inherited takes the new one.
+void PassFontDown(HWND parent, HFONT font)
+{
+    for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        TControl* control = ControlOf(child);
+        if (!control || control->GetNative().ownFont)
+            continue;
+        control->GetNative().font = font;
+        SendMessageW(child, WM_SETFONT, WPARAM(font), TRUE);
+        PassFontDown(child, font);
+    }
+}
+
+} // namespace
+
+TControl::Native::~Native()
+{
+    for (HBITMAP image : glyphs)
+        if (image)
+            DeleteObject(image);
+    if (kind == Kind::Form && hwnd)
+        DestroyWindow(hwnd);
+    if (icon)
+        DestroyIcon(icon);
+}
+
+TControl* ControlOf(HWND hwnd)
+{
+    return static_cast<TControl*>(GetPropW(hwnd, kControlProperty));
+}
+
+void Attach(HWND hwnd, TControl& control)
+{
+    SetPropW(hwnd, kControlProperty, &control);
+}
+
+TControl::TControl(std::string name, TControl* parent, std::unique_ptr<Native> native)
+    : name_(std::move(name)), parent_(parent), native_(std::move(native))
+{
+    Attach(native_->hwnd, *this);
+}
+
+TControl::~TControl()
+{
+    if (IsWindow(native_->hwnd))
+        RemovePropW(native_->hwnd, kControlProperty);
+}
+
+void TControl::SetText(const std::string& text)
+{
+    SetWindowTextW(HwndOf(*this), Widen(text).c_str());
+}
+
+std::string TControl::Text() const
+{
+    HWND hwnd = HwndOf(*this);
+    std::wstring text(std::size_t(GetWindowTextLengthW(hwnd)) + 1, L'\0');
+    text.resize(std::size_t(GetWindowTextW(hwnd, text.data(), int(text.size()))));
+    return Narrow(text);
+}
+
+void TControl::SetHint(const std::string& hint)
+{
+    native_->hint = hint;
+    TControl& form = FormOf(*this);
+    HWND tooltip = form.GetNative().tooltip;
+    if (!tooltip || &form == this)
+        return;
+    // The tool is the control's own window, and the tooltip watches its mouse messages itself.
+    std::wstring text = Widen(hint);
+    TOOLINFOW tool{};
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = GetParent(HwndOf(*this));
+    tool.uId = UINT_PTR(HwndOf(*this));
+    tool.lpszText = text.data();
+    SendMessageW(tooltip, TTM_DELTOOLW, 0, LPARAM(&tool));
+    SendMessageW(tooltip, TTM_ADDTOOLW, 0, LPARAM(&tool));
+}
+
+std::string TControl::Hint() const
+{
+    return native_->hint;
+}
+
+void TControl::SetCursor(TCursor cursor)
+{
+    native_->cursor = cursor;
+}
+
+TCursor TControl::Cursor() const
+{
+    return native_->cursor;
+}
+
+void TControl::SetFont(const TFont& font)
+{
+    native_->font = FontOf(font);
+    native_->ownFont = true;
+    native_->textColor = font.color;
+    SendMessageW(HwndOf(*this), WM_SETFONT, WPARAM(native_->font), TRUE);
+    PassFontDown(HwndOf(*this), native_->font);
+    // A form's hints are in its font: the tooltip's own default may measure its text in a
+    // font it then does not draw with.
+    if (native_->tooltip)
+        SendMessageW(native_->tooltip, WM_SETFONT, WPARAM(native_->font), TRUE);
+}
+
+void TControl::SetColor(TColor color)
+{
+    native_->color = color;
+    InvalidateRect(HwndOf(*this), nullptr, TRUE);
+}
+
+void TControl::SetBounds(int left, int top, int width, int height)
+{
+    MoveWindow(HwndOf(*this), left, top, width, height, TRUE);
+}
+
+namespace {
+
+RECT BoundsInParent(const TControl& control)
+{
+    RECT bounds;
+    GetWindowRect(HwndOf(control), &bounds);
+    if (control.Parent())
+        MapWindowPoints(HWND_DESKTOP, HwndOf(*control.Parent()), reinterpret_cast<POINT*>(&bounds), 2);
+    return bounds;
+}
+
+} // namespace
+
+int TControl::Left() const { return BoundsInParent(*this).left; }
+int TControl::Top() const { return BoundsInParent(*this).top; }
+int TControl::Width() const
+{
+    const RECT bounds = BoundsInParent(*this);
+    return bounds.right - bounds.left;
+}
+int TControl::Height() const
+{
+    const RECT bounds = BoundsInParent(*this);
+    return bounds.bottom - bounds.top;
+}
+
+void TControl::SetEnabled(bool enabled)
+{
+    EnableWindow(HwndOf(*this), enabled);
+}
+
+bool TControl::Enabled() const
+{
+    return IsWindowEnabled(HwndOf(*this));
+}
+
+bool TControl::Focused() const
+{
+    return GetFocus() == HwndOf(*this);
+}
+
+TGroupBox::TGroupBox(std::string name, TControl& parent)
+    : TControl(std::move(name), &parent,
+               NativeChild(Native::Kind::GroupBox, L"BUTTON", BS_GROUPBOX | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, parent))
+{
+    SetWindowSubclass(HwndOf(*this), GroupBoxProc, 0, 0);
+}
+
+TLabel::TLabel(std::string name, TControl& parent)
+    : TControl(std::move(name), &parent, NativeChild(Native::Kind::Label, L"STATIC", SS_LEFT | SS_NOPREFIX, 0, parent))
+{
+}
+
+TShape::TShape(std::string name, TControl& parent)
+    : TControl(std::move(name), &parent, NativeChild(Native::Kind::Shape, ShapeClass(), 0, 0, parent))
+{
+    HWND hwnd = HwndOf(*this);
+    pen_.OnChange([hwnd] { InvalidateRect(hwnd, nullptr, FALSE); });
+    brush_.OnChange([hwnd] { InvalidateRect(hwnd, nullptr, FALSE); });
+}
+
+void TShape::SetShape(TShapeType shape)
+{
+    shape_ = shape;
+    InvalidateRect(HwndOf(*this), nullptr, FALSE);
+}
+
+TBitBtn::TBitBtn(std::string name, TControl& parent)
+    : TControl(std::move(name), &parent,
+               NativeChild(Native::Kind::Button, L"BUTTON", BS_OWNERDRAW | WS_TABSTOP, 0, parent))
+{
+}
+
+namespace {
+
+void SetButtonGlyph(TControl& button, const Glyph& glyph)
+{
+    TControl::Native& native = button.GetNative();
+    for (HBITMAP& image : native.glyphs) {
+        if (image)
+            DeleteObject(image);
+        image = nullptr;
+    }
+    native.glyphs[0] = glyph.images[0];
+    native.glyphs[1] = glyph.images[1];
+    native.glyphSide = glyph.side;
+    native.glyphKey = glyph.key;
+    InvalidateRect(HwndOf(button), nullptr, TRUE);
+}
+
+} // namespace
+
+void TBitBtn::SetKind(TBitBtnKind kind)
+{
+    kind_ = kind;
+    SetButtonGlyph(*this, StockGlyph(kind));
+}
+
+void TBitBtn::SetGlyph(const EmbeddedFile& bitmap, int numGlyphs)
+{
+    SetButtonGlyph(*this, GlyphFromBitmap(bitmap, numGlyphs));
+}
+
+void TBitBtn::Click()
+{
+    if (onClick_ && Application && Enabled())
+        Application->Guard(onClick_);
+}
+
+void DrawButton(const DRAWITEMSTRUCT& item)
+{
+    auto* button = dynamic_cast<TBitBtn*>(ControlOf(item.hwndItem));
+    if (!button)
+        return;
+    const TControl::Native& native = button->GetNative();
+    HDC dc = item.hDC;
+    RECT face = item.rcItem;
+    const bool pressed = item.itemState & ODS_SELECTED;
+    const bool disabled = item.itemState & ODS_DISABLED;
+    DrawFrameControl(dc, &face, DFC_BUTTON, DFCS_BUTTONPUSH | (pressed ? DFCS_PUSHED : 0));
+
+    // The glyph left of the caption, the two centred together; a pressed button's face moves
+    // down and right by a pixel.
+    const std::wstring caption = Widen(button->Text());
+    HGDIOBJ oldFont = SelectObject(dc, native.font ? native.font : GetStockObject(DEFAULT_GUI_FONT));
+    SIZE text{0, 0};
+    if (!caption.empty())
+        GetTextExtentPoint32W(dc, caption.c_str(), int(caption.size()), &text);
+    constexpr int kSpacing = 4;
+    const int side = native.glyphs[0] ? native.glyphSide : 0;
+    const int total = side + (side && text.cx ? kSpacing : 0) + text.cx;
+    const int shift = pressed ? 1 : 0;
+    int x = (face.right - face.left - total) / 2 + shift;
+    const int middle = (face.bottom - face.top) / 2 + shift;
+    if (side) {
+        HBITMAP image = disabled && native.glyphs[1] ? native.glyphs[1] : native.glyphs[0];
+        HDC source = CreateCompatibleDC(dc);
+        HGDIOBJ oldBitmap = SelectObject(source, image);
+        TransparentBlt(dc, x, middle - side / 2, side, side, source, 0, 0, side, side, native.glyphKey);
+        SelectObject(source, oldBitmap);
+        DeleteDC(source);
+        x += side + (text.cx ? kSpacing : 0);
+    }
+    if (!caption.empty()) {
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, disabled ? GetSysColor(COLOR_GRAYTEXT) : ToColorRef(native.textColor));
+        RECT textBox{x, face.top + shift, x + text.cx, face.bottom + shift};
+        DrawTextW(dc, caption.c_str(), int(caption.size()), &textBox, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    }
+    SelectObject(dc, oldFont);
+    // The focus is always shown, not only once the keyboard has been used.
+    if (item.itemState & ODS_FOCUS) {
+        RECT focus = item.rcItem;
+        InflateRect(&focus, -4, -4);
+        DrawFocusRect(dc, &focus);
+    }
+}

@@ -1,0 +1,286 @@
+#include "toolkit/Forms.h"
+
+#include "toolkit/win32/Glyphs.h"
+#include "toolkit/win32/Native.h"
+#include "toolkit/win32/Text.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+const wchar_t* const kFormClass = L"ControlGruaForm";
+const char* const kProgramName = "control-grua";
+
+LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    // MinGW's exceptions cannot unwind through the system's window code: everything that leaves
+    // a handler is shown here and the message counts as handled by the system.
+    try {
+        return FormMessage(hwnd, message, wParam, lParam);
+    } catch (const std::exception& error) {
+        if (Application)
+            Application->ShowException(error);
+    } catch (...) {
+        if (Application)
+            Application->ShowException(Exception("Error interno desconocido."));
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+const wchar_t* FormClass()
+{
+    static const bool registered = [] {
+        WNDCLASSW windowClass{};
+        windowClass.lpfnWndProc = FormProc;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        windowClass.hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
+        windowClass.lpszClassName = kFormClass;
+        return RegisterClassW(&windowClass) != 0;
+    }();
+    (void)registered;
+    return kFormClass;
+}
+
+std::unique_ptr<TControl::Native> NativeForm()
+{
+    HWND hwnd = CreateWindowExW(WS_EX_CONTROLPARENT, FormClass(), L"", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+    if (!hwnd)
+        throw Exception("No se puede crear la ventana (error de Windows " + std::to_string(GetLastError()) + ").");
+    auto native = std::make_unique<TControl::Native>(TControl::Native::Kind::Form, hwnd);
+    // Every button shows its own hint, also while the window is not the active one.
+    native->tooltip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                                      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd, nullptr,
+                                      GetModuleHandleW(nullptr), nullptr);
+    return native;
+}
+
+TBitBtn* ButtonOf(HWND hwnd)
+{
+    return dynamic_cast<TBitBtn*>(ControlOf(hwnd));
+}
+
+// The control under the pointer, or the nearest one above it that sets a cursor.
+bool SetControlCursor(HWND hwnd)
+{
+    for (TControl* control = ControlOf(hwnd); control; control = control->Parent()) {
+        if (control->Cursor() == crHandPoint) {
+            SetCursor(LoadCursorW(nullptr, IDC_HAND));
+            return true;
+        }
+    }
+    return false;
+}
+
+// Restores the focus to the control that had it when the window was last left.
+HWND lastFocus = nullptr;
+
+} // namespace
+
+LRESULT FormMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto* form = dynamic_cast<TForm*>(ControlOf(hwnd));
+    if (!form)
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    switch (message) {
+    case WM_COMMAND: {
+        // Enter arrives from the dialog keys as IDOK and acts on the focused button; Esc arrives
+        // as IDCANCEL and does nothing.
+        if (LOWORD(wParam) == IDOK && !lParam) {
+            if (TBitBtn* focused = ButtonOf(GetFocus()))
+                focused->Click();
+            return 0;
+        }
+        if (LOWORD(wParam) == IDCANCEL && !lParam)
+            return 0;
+        if (HIWORD(wParam) == BN_CLICKED)
+            if (TBitBtn* button = ButtonOf(HWND(lParam))) {
+                button->Click();
+                return 0;
+            }
+        break;
+    }
+    case WM_DRAWITEM:
+        DrawButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+        return TRUE;
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN: {
+        TControl* control = ControlOf(HWND(lParam));
+        const TColor background = control ? control->GetNative().color : clBtnFace;
+        SetTextColor(HDC(wParam), ToColorRef(control ? control->GetNative().textColor : clWindowText));
+        SetBkColor(HDC(wParam), ToColorRef(background));
+        return LRESULT(BrushOf(background));
+    }
+    case WM_ERASEBKGND: {
+        RECT all;
+        GetClientRect(hwnd, &all);
+        FillRect(HDC(wParam), &all, BrushOf(form->GetNative().color));
+        return 1;
+    }
+    case WM_SETCURSOR:
+        if (LOWORD(lParam) == HTCLIENT && SetControlCursor(HWND(wParam)))
+            return TRUE;
+        break;
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            lastFocus = GetFocus();
+        } else if (lastFocus && IsChild(hwnd, lastFocus)) {
+            SetFocus(lastFocus);
+            return 0;
+        }
+        break;
+    case WM_CLOSE:
+        if (form->DoClose())
+            DestroyWindow(hwnd);
+        return 0;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+// ---- TForm ----------------------------------------------------------------------------------
+
+TForm::TForm(std::string name) : TControl(std::move(name), nullptr, NativeForm()) {}
+
+void TForm::SetBounds(int left, int top, int width, int height)
+{
+    // Windows takes the outer rectangle, frame included, as the layout gives it.
+    outerWidth_ = width;
+    outerHeight_ = height;
+    SetWindowPos(HwndOf(*this), nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TForm::SetIcon(const EmbeddedFile& bitmap)
+{
+    Native& native = GetNative();
+    if (native.icon)
+        DestroyIcon(native.icon);
+    native.icon = IconFromBitmap(bitmap);
+    SendMessageW(native.hwnd, WM_SETICON, ICON_BIG, LPARAM(native.icon));
+    SendMessageW(native.hwnd, WM_SETICON, ICON_SMALL, LPARAM(native.icon));
+}
+
+void TForm::SetTabOrder(const std::vector<TControl*>& chain)
+{
+    // The keyboard goes through the controls in window order, a container's controls where the
+    // container stands: put each control, and each container the first time one of its
+    // controls comes, behind its siblings in the order of the chain.
+    tabChain_ = chain;
+    std::vector<TControl*> placed;
+    for (TControl* control : chain) {
+        std::vector<TControl*> line;
+        for (TControl* each = control; each && each != this; each = each->Parent())
+            line.insert(line.begin(), each);
+        for (TControl* each : line) {
+            if (std::find(placed.begin(), placed.end(), each) != placed.end())
+                continue;
+            placed.push_back(each);
+            SetWindowPos(HwndOf(*each), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        }
+    }
+}
+
+TControl* TForm::ActiveControl() const
+{
+    TControl* focused = ControlOf(GetFocus());
+    return focused && focused != this ? focused : nullptr;
+}
+
+void TForm::Show()
+{
+    HWND hwnd = HwndOf(*this);
+    ShowWindow(hwnd, SW_SHOW);
+    SetForegroundWindow(hwnd);
+    // The focus is shown from the start, not only once the keyboard has been used.
+    SendMessageW(hwnd, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+    // The first control in tab order takes the focus when the window appears.
+    if (!tabChain_.empty())
+        SetFocus(HwndOf(*tabChain_.front()));
+    UpdateWindow(hwnd);
+}
+
+void TForm::FitOuterSize()
+{
+    // Nothing to fit: Windows took the outer size when the window was placed.
+}
+
+void TForm::Close()
+{
+    SendMessageW(HwndOf(*this), WM_CLOSE, 0, 0);
+}
+
+bool TForm::Visible() const
+{
+    return IsWindow(HwndOf(*this)) && IsWindowVisible(HwndOf(*this));
+}
+
+// ---- TApplication ---------------------------------------------------------------------------
+
+struct TApplication::Impl {
+    bool initialized = false;
+};
+
+TApplication::TApplication() : impl_(std::make_unique<Impl>())
+{
+    Application = this;
+}
+
+TApplication::~TApplication()
+{
+    forms_.clear();
+    if (Application == this)
+        Application = nullptr;
+}
+
+void TApplication::Initialize()
+{
+    if (impl_->initialized)
+        return;
+    impl_->initialized = true;
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&controls);
+}
+
+std::string TApplication::Title() const
+{
+    return kProgramName;
+}
+
+void TApplication::Run()
+{
+    TForm* form = MainForm();
+    if (!form)
+        return;
+    form->Show();
+    HWND hwnd = HwndOf(*form);
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        // The dialog keys on the plain window: Tab and the arrows move the focus, Space and
+        // Enter press the focused button.
+        if (IsWindow(hwnd) && IsDialogMessageW(hwnd, &message))
+            continue;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+void TApplication::ShowException(const std::exception& error)
+{
+    // The message also goes to the terminal the console was started from, where it outlives the box.
+    std::fprintf(stderr, "%s: %s\n", kProgramName, error.what());
+    std::fflush(stderr);
+    HWND owner = nullptr;
+    if (MainForm() && MainForm()->Visible())
+        owner = HwndOf(*MainForm());
+    MessageBoxW(owner, Widen(error.what()).c_str(), Widen(Title()).c_str(), MB_OK | MB_ICONERROR);
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+// The Win32 side of the toolkit. Only the toolkit's own Windows sources include this.
+
+#include "toolkit/Controls.h"
+
+#include <windows.h>
+
+#include <string>
+
+struct TControl::Native {
+    enum class Kind { Form, GroupBox, Label, Shape, Button };
+
+    Native(Kind kind, HWND hwnd) : kind(kind), hwnd(hwnd) {}
+    ~Native();
+
+    Kind kind;
+    HWND hwnd;
+    std::string hint;
+    TCursor cursor = crDefault;
+    HFONT font = nullptr;     // shared from the font cache, never deleted here
+    bool ownFont = false;     // false: the parent's font, passed down when the parent's changes
+    TColor textColor = clWindowText;
+    TColor color = clBtnFace; // the background a control is drawn on
+    HBITMAP glyphs[2] = {};   // a button's images, enabled and disabled
+    int glyphSide = 0;
+    COLORREF glyphKey = 0;    // the transparent colour of the glyphs
+    HWND tooltip = nullptr;   // a form's tooltip window, shared by its controls
+    HICON icon = nullptr;     // a form's icon
+};
+
+inline HWND HwndOf(const TControl& control)
+{
+    return control.GetNative().hwnd;
+}
+
+// The control whose native window is `hwnd`, or nullptr for a window the toolkit did not make.
+TControl* ControlOf(HWND hwnd);
+// Ties a native window to its control, so messages find it.
+void Attach(HWND hwnd, TControl& control);
+
+COLORREF ToColorRef(TColor color);
+// A solid brush of `color`, cached for the life of the process.
+HBRUSH BrushOf(TColor color);
+// The font for `font`, cached for the life of the process.
+HFONT FontOf(const TFont& font);
+
+// The form's own window procedure, which also receives what the group boxes pass on.
+LRESULT FormMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// Paints an owner-drawn button.
+void DrawButton(const DRAWITEMSTRUCT& item);
