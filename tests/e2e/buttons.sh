@@ -3,7 +3,8 @@
 # it stands on the screen, sends exactly its code once and lights exactly its lamp; the
 # keyboard and the hints work as on the screen.
 # Usage: buttons.sh CASE
-source "$(dirname "$0")/lib.sh"
+# E2E_LIB: the same cases on another platform (tests/win32/wine.sh).
+source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 
 start_x
 
@@ -24,7 +25,7 @@ expect_lamps() {
         if [ "$motion" = "$1" ]; then
             [ "$colour" = "#FF0000" ] || fail "the lamp of $motion is $colour, not red"
         else
-            [ "$colour" = "#ABABAB" ] || fail "the lamp of $motion is $colour while ${1:-nothing} runs"
+            [ "$colour" = "$DARK_LAMP" ] || fail "the lamp of $motion is $colour while ${1:-nothing} runs"
         fi
     done
 }
@@ -61,15 +62,20 @@ hint)
     start_console_window
     # shellcheck disable=SC2046
     read -r x y <<<"$(on_screen "${AT[Adelante]}")"
+    # Pixels of the tooltip colour beside the pointer, counted before as a baseline: the colour
+    # may occur on the window too.
+    tip_pixels() {
+        convert "$1" -crop "160x60+$((x - 40))+$((y + 4))" +repage -fill black +opaque "$TIP_COLOUR" \
+            -format '%[fx:mean*w*h]' info:
+    }
+    before=$(tip_pixels "$(screenshot before-hint)")
     xdotool mousemove "$x" "$y"
     # The tooltip opens beside the pointer in the tooltip colour and stays until it moves.
     found=
     for _ in $(seq 40); do
         sleep 0.1
-        shot=$(screenshot hint)
-        tips=$(convert "$shot" -crop "160x60+$((x - 40))+$((y + 4))" +repage -fill black +opaque '#FFFFDC' \
-               -format '%[fx:mean*w*h]' info:)
-        if [ "${tips%.*}" -gt 100 ]; then found=1; break; fi
+        tips=$(tip_pixels "$(screenshot hint)")
+        if [ $(( ${tips%.*} - ${before%.*} )) -gt 100 ]; then found=1; break; fi
     done
     [ -n "$found" ] || fail "no hint appeared under the pointer"
     [ "$(write_count)" = 1 ] || fail "hovering wrote to the relays"

@@ -70,7 +70,7 @@ port-gone)
     dismiss_box
     shot=$(screenshot port-gone)
     # shellcheck disable=SC2046
-    [ "$(pixel "$shot" $(on_screen "${LAMP[Adelante]}"))" = "#ABABAB" ] || fail "the lamp of a motion that never started is lit"
+    [ "$(pixel "$shot" $(on_screen "${LAMP[Adelante]}"))" = "$DARK_LAMP" ] || fail "the lamp of a motion that never started is lit"
     grep -qF "(ENODEV)" "$CONSOLE_ERR" || fail "the message does not name ENODEV"
     "$XCLOSE" "$WID"
     dismiss_box

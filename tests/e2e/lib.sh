@@ -15,6 +15,14 @@ CONSOLE_TITLE='^Control de Grua Excavadora$'
 BOX_TITLE='^control-grua$'
 # ASCII only: under the C locale the window system may carry the title in another encoding.
 BOARD_TITLE='^Simulador de rel'
+# What the platform under test draws (tests/win32/wine.sh sets its own): where the client area
+# starts inside the window the tests find, the dark lamp, the tooltip's background, and how long
+# a window may take to appear.
+CLIENT_X=0
+CLIENT_Y=0
+DARK_LAMP='#ABABAB'
+TIP_COLOUR='#FFFFDC'
+WINDOW_WAIT=10
 
 cleanup() {
     local status=$?
@@ -72,7 +80,7 @@ visible_window() {
 # Prints the id of the first visible window whose name matches $1, waiting up to $2 seconds.
 wait_window() {
     local id
-    for _ in $(seq $(( ${2:-10} * 20 ))); do
+    for _ in $(seq $(( ${2:-$WINDOW_WAIT} * 20 ))); do
         id=$(visible_window "$1")
         if [ -n "$id" ]; then echo "$id"; return 0; fi
         sleep 0.05
@@ -130,8 +138,11 @@ declare -A LAMP=(
 )
 
 click() {
-    # shellcheck disable=SC2086
-    xdotool mousemove --window "$WID" ${AT[$1]} click 1
+    local x y
+    read -r x y <<<"${AT[$1]}"
+    # The pointer arrives a moment before the press, as an operator's does: a tooltip of the
+    # previous button, still open where the pointer arrives, would take the click instead.
+    xdotool mousemove --window "$WID" $((x + CLIENT_X)) $((y + CLIENT_Y)) sleep 0.15 click 1
 }
 
 screenshot() {
@@ -149,7 +160,7 @@ on_screen() {
     local x y
     read -r x y <<<"$1"
     eval "$(xdotool getwindowgeometry --shell "$WID" | grep -E '^(X|Y)=')"
-    echo "$((X + x)) $((Y + y))"
+    echo "$((X + CLIENT_X + x)) $((Y + CLIENT_Y + y))"
 }
 
 # Presses Return in the message box that is showing, and prints its id.

@@ -1,0 +1,81 @@
+// A stand-in of the port driver library for the tests under Wine. It touches no port: each
+// write is appended as a line to the file named by INPOUT_STANDIN_LOG, in the simulated board's
+// format, "write N 0xBB SECONDS.MICROSECONDS FUNCTION PORT WORD". With INPOUT_STANDIN_DRIVER=closed
+// it reports its driver as not open, as the real library does before it was once run as
+// administrator.
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+int writes = 0;
+
+void Log(const char* line)
+{
+    const char* path = std::getenv("INPOUT_STANDIN_LOG");
+    if (!path)
+        return;
+    // Under Wine a Unix path names the Unix file.
+    wchar_t wide[MAX_PATH];
+    MultiByteToWideChar(CP_UTF8, 0, path, -1, wide, MAX_PATH);
+    HANDLE file = CreateFileW(wide, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return;
+    DWORD written = 0;
+    WriteFile(file, line, DWORD(std::strlen(line)), &written, nullptr);
+    CloseHandle(file);
+}
+
+void LogWrite(const char* function, unsigned port, unsigned word)
+{
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    // 100-ns ticks since 1601 to microseconds since 1970.
+    const unsigned long long ticks = (static_cast<unsigned long long>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+    const unsigned long long micros = ticks / 10 - 11644473600000000ULL;
+    char line[160];
+    std::snprintf(line, sizeof line, "write %d 0x%02X %llu.%06llu %s 0x%X 0x%04X\n", ++writes, word & 0xFF,
+                  micros / 1000000, micros % 1000000, function, port, word);
+    Log(line);
+}
+
+} // namespace
+
+extern "C" {
+
+__declspec(dllexport) void __stdcall Out32(short port, short data)
+{
+    LogWrite("Out32", static_cast<unsigned short>(port), static_cast<unsigned short>(data));
+}
+
+__declspec(dllexport) short __stdcall Inp32(short)
+{
+    return 0;
+}
+
+__declspec(dllexport) BOOL __stdcall IsInpOutDriverOpen()
+{
+    const char* driver = std::getenv("INPOUT_STANDIN_DRIVER");
+    const bool open = !driver || std::strcmp(driver, "closed") != 0;
+    Log(open ? "driver open\n" : "driver closed\n");
+    return open;
+}
+
+__declspec(dllexport) void __stdcall DlPortWritePortUshort(unsigned short port, unsigned short data)
+{
+    LogWrite("DlPortWritePortUshort", port, data);
+}
+
+BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID)
+{
+    if (reason == DLL_PROCESS_DETACH)
+        Log("release\n");
+    return TRUE;
+}
+
+} // extern "C"

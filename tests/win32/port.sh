@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# The Windows console's port under Wine: the relay word goes to the driver library with its
+# 16-bit operation, and a missing library, a foreign one or a driver that is not open each stop
+# the start with a message that says what to do, no window and a failing exit status.
+# Usage: port.sh CASE
+source "$(dirname "$0")/wine.sh"
+
+start_x
+
+# A start-up whose all-off cannot be written: a message, no window, status 1.
+refused_at_start() {
+    start_console "$@"
+    dismiss_box "$WINDOW_WAIT"
+    expect_exit 1
+    [ -z "$(visible_window "$CONSOLE_TITLE")" ] || fail "the window was shown"
+    grep -q '^write ' "$BOARD_LOG" 2>/dev/null && fail "something reached the relays"
+    for fragment in "${EXPECT_MESSAGE[@]}"; do
+        grep -qF -- "$fragment" "$CONSOLE_ERR" || fail "the message does not say «$fragment»: $(cat "$CONSOLE_ERR")"
+    done
+}
+
+case "$1" in
+word-write)
+    start_console_window
+    click Atras
+    expect_writes 0x00 0x3C
+    # One 16-bit operation per write, at the relay port, the high byte 0.
+    [ "$(grep -c '^write .* DlPortWritePortUshort 0x378 0x00[0-9A-F][0-9A-F]$' "$BOARD_LOG")" = 2 ] ||
+        fail "the writes were not single 16-bit operations at 0x378: $(cat "$BOARD_LOG")"
+    # The console never holds the right to raw I/O under test.
+    grep -q '^CapEff:.*' "/proc/$SIM_PID/status"
+    capeff=$(awk '/^CapEff:/ {print $2}' "/proc/$SIM_PID/status")
+    (( (0x$capeff >> 17) & 1 )) && fail "the console runs with CAP_SYS_RAWIO"
+    "$XCLOSE" "$WID"
+    expect_writes 0x00 0x3C 0x00
+    expect_exit 0
+    ;;
+no-library)
+    # The NT family faults on the output instruction; the console catches it and says why.
+    EXPECT_MESSAGE=("0x378" "inpout32.dll" "EXCEPTION_PRIV_INSTRUCTION" "administrador")
+    refused_at_start --library none
+    ;;
+foreign-library)
+    EXPECT_MESSAGE=("inpout32.dll" "Out32" "ERROR_PROC_NOT_FOUND" "32 bits")
+    refused_at_start --library foreign
+    ;;
+driver-closed)
+    EXPECT_MESSAGE=("IsInpOutDriverOpen" "como administrador")
+    refused_at_start --driver-closed
+    grep -q '^driver closed$' "$BOARD_LOG" || fail "the driver was not asked"
+    ;;
+*)
+    fail "unknown case $1"
+    ;;
+esac
+pass "$1"

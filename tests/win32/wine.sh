@@ -1,0 +1,53 @@
+# The end-to-end library for the Windows console under Wine, sourced by the cases of tests/e2e
+# (through E2E_LIB) and by the win32 cases of their own. It takes tests/e2e/lib.sh as it is and
+# replaces what differs: the console is control-grua.exe in a copy of the prepared prefix, and
+# the relay board is the stand-in driver library, which logs each write in the board's format.
+# Needs WIN32_BUILD (the Windows build), WINE_PREFIX_TEMPLATE and XCLOSE in the environment.
+
+: "${WIN32_BUILD:?}" "${WINE_PREFIX_TEMPLATE:?}" "${XCLOSE:?}"
+export RELAYSIM=none CONSOLE=$WIN32_BUILD/control-grua.exe
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib.sh"
+
+# Wine draws the Windows frame inside the X window: a border of 3 and a caption of 22 pixels.
+CLIENT_X=3
+CLIENT_Y=22
+# The system colours of Wine's default scheme: COLOR_APPWORKSPACE and COLOR_INFOBK.
+DARK_LAMP='#808080'
+TIP_COLOUR='#FFFFFF'
+# A fresh prefix copy starts its own wineserver first.
+WINDOW_WAIT=30
+
+export WINEPREFIX=$WORK/prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+cp -a "$WINE_PREFIX_TEMPLATE" "$WINEPREFIX"
+APP=$WORK/app
+mkdir "$APP"
+cp "$CONSOLE" "$APP/"
+
+wine_cleanup() {
+    local status=$?
+    wineserver -k 2>/dev/null || true
+    (exit "$status")
+    cleanup
+}
+trap wine_cleanup EXIT
+
+# Starts the console. Options: --library standin (the default), foreign (a DLL of that name
+# without the driver's functions) or none; --driver-closed (the library's driver not open).
+start_console() {
+    local library=standin driver=open
+    while [ $# -gt 0 ]; do
+        case "$1" in
+        --library) library=$2; shift 2 ;;
+        --driver-closed) driver=closed; shift ;;
+        *) fail "unknown console option $1" ;;
+        esac
+    done
+    rm -f "$APP/inpout32.dll"
+    [ "$library" = none ] || cp "$WIN32_BUILD/tests/$library/inpout32.dll" "$APP/"
+    # Never the right to raw I/O: without the library the console tries the output instruction.
+    INPOUT_STANDIN_LOG=$BOARD_LOG INPOUT_STANDIN_DRIVER=$driver \
+        setpriv --pdeathsig TERM --bounding-set -sys_rawio --inh-caps -sys_rawio \
+        wine "$APP/control-grua.exe" 2>"$CONSOLE_ERR" &
+    SIM_PID=$!
+    STARTED+=("$SIM_PID")
+}
