@@ -37,7 +37,7 @@ TERM-with-box-open)
     # The third write fails: its message box is open when the request comes.
     start_moving --fault write-fails=3
     click Atras
-    wait_window "$BOX_TITLE" >/dev/null
+    box=$(wait_window "$BOX_TITLE")
     kill -TERM "$CONSOLE_PID"
     expect_exit 0
     expect_writes 0x00 0x33 0x00
@@ -49,6 +49,25 @@ TERM-twice)
     kill -TERM "$CONSOLE_PID"; kill -INT "$CONSOLE_PID"; kill -HUP "$CONSOLE_PID"
     expect_exit 0
     expect_writes 0x00 0x33 0x00
+    ;;
+TERM-during-start)
+    # Asked to end while the window is being created: its all-off is made, the window is never
+    # shown, and the close handling makes the second all-off.
+    start_console --fault slow-write=1
+    wait_for 10 grep -q '^claim$' "$BOARD_LOG" || fail "the console never took the port"
+    CONSOLE_PID=$(console_pid)
+    kill -TERM "$CONSOLE_PID"
+    expect_exit 1
+    expect_writes 0x00 0x00
+    [ -z "$(visible_window "$CONSOLE_TITLE")" ] || fail "the window was shown"
+    ;;
+TERM-at-start-up-message)
+    # The start-up all-off failed and its message is open: a request to end ends the console.
+    start_console --fault write-fails=1
+    box=$(wait_window "$BOX_TITLE")
+    kill -TERM "$(console_pid)"
+    expect_exit 1
+    expect_writes
     ;;
 display-lost)
     start_moving
