@@ -52,6 +52,8 @@ public:
     void DoCreate();
     // Called by the backend when the window system asks to close; returns whether it may close.
     bool DoClose();
+    // Whether a close is under way or has been done.
+    bool Closing() const { return closing_; }
     // Returns whether the suspend handler, if any, ran without an error.
     bool DoSuspend();
     // Called by the backend whenever the window has moved: the window system may tell the
@@ -65,6 +67,7 @@ private:
     int outerWidth_ = 0;
     int outerHeight_ = 0;
     bool fitted_ = false;
+    bool closing_ = false;
     std::vector<std::unique_ptr<TControl>> components_;
     std::vector<TControl*> tabChain_;
 };

@@ -50,6 +50,17 @@ TERM-twice)
     expect_exit 0
     expect_writes 0x00 0x33 0x00
     ;;
+TERM-during-failed-close)
+    # The all-off at close failed and says so: a request to end now ends the console without
+    # running the close handling a second time.
+    start_console_window --fault write-fails=2
+    "$XCLOSE" "$WID"
+    box=$(wait_window "$BOX_TITLE")
+    kill -TERM "$(console_pid)"
+    expect_exit 1
+    expect_writes 0x00
+    [ "$(grep -c '^refused ' "$BOARD_LOG")" = 1 ] || fail "the close handling ran again: $(cat "$BOARD_LOG")"
+    ;;
 TERM-during-start)
     # Asked to end while the window is being created: its all-off is made, the window is never
     # shown, and the close handling makes the second all-off.
