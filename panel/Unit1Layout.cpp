@@ -17,7 +17,9 @@ const ControlStyle kGroupBox{.font = &kGroupFont};
 const ControlStyle kLampCircle{.shape = stCircle, .penWidth = 5, .penColor = clBlack, .brushColor = clAppWorkSpace};
 const ControlStyle kLampText{};
 const ControlStyle kMotionButton{.kind = bkRetry, .cursor = crHandPoint};
-const ControlStyle kStopButton{.glyph = &images::StopGlyph, .numGlyphs = 2, .cursor = crHandPoint};
+// A stop acts the moment it is pressed: a panicked press that slides off the button still stops
+// the machine. Motions act on release, so the operator can slide off to cancel one.
+const ControlStyle kStopButton{.glyph = &images::StopGlyph, .numGlyphs = 2, .cursor = crHandPoint, .actsOnPress = true};
 const ControlStyle kExitButton{.kind = bkAbort, .cursor = crHandPoint};
 
 // Texts are the console's own. "Tracciòn" is spelt with U+00F2, as it has always been shown.
@@ -74,6 +76,9 @@ const FormSpec kWindow{
     .onCreate = "FormCreate",
     .onClose = "FormClose",
     .controls = kControls,
+    // Suspended from its terminal, the console first stops the machine: a frozen console never
+    // leaves a motion running.
+    .onSuspend = "ParoClick",
 };
 
 } // namespace

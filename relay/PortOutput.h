@@ -1,5 +1,7 @@
 #pragma once
 
+#include "relay/SafetyNet.h"
+
 #include <cstdint>
 
 // An open relay port. Callers never learn which backend they hold; the destructor gives the
@@ -10,4 +12,7 @@ public:
 
     // One output operation of `value` to I/O address `port`; raises an Exception on failure.
     virtual void Write(std::uint16_t port, std::uint16_t value) = 0;
+
+    // How a crash handler can put 0 on this port; none where it cannot.
+    virtual AllOffRoute EmergencyRoute() const { return {}; }
 };

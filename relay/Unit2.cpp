@@ -1,6 +1,7 @@
 #include "relay/Unit2.h"
 
 #include "relay/PortSeam.h"
+#include "relay/SafetyNet.h"
 #include "relay/SystemPort.h"
 
 #include <memory>
@@ -8,6 +9,29 @@
 namespace {
 
 PortOutput* replacement = nullptr;
+
+// The port the program holds: opened by the first write and kept until the process ends; a
+// failed opening is tried afresh by the next write. The safety net knows the port for exactly
+// as long as it is held.
+class HeldPort {
+public:
+    ~HeldPort()
+    {
+        safety_net::Disarm();
+    }
+
+    PortOutput& Get(std::uint16_t address)
+    {
+        if (!port_) {
+            port_ = OpenSystemRelayPort(address);
+            safety_net::Arm(port_->EmergencyRoute());
+        }
+        return *port_;
+    }
+
+private:
+    std::unique_ptr<PortOutput> port_;
+};
 
 } // namespace
 
@@ -17,12 +41,13 @@ void WritePort(std::uint16_t port, std::uint16_t value)
         replacement->Write(port, value);
         return;
     }
-    // Opened by the first write and kept until the process ends; a failed opening is tried
-    // afresh by the next write.
-    static std::unique_ptr<PortOutput> opened;
-    if (!opened)
-        opened = OpenSystemRelayPort(port);
-    opened->Write(port, value);
+    // Constructed before the net's exit hook is registered, so the hook runs first at exit.
+    static HeldPort held;
+    PortOutput& output = held.Get(port);
+    const auto pattern = static_cast<RelayPattern>(value & 0xFF);
+    safety_net::BeforeWrite(pattern);
+    output.Write(port, value);
+    safety_net::AfterWrite(pattern);
 }
 
 ScopedRelayPortReplacement::ScopedRelayPortReplacement(PortOutput& port) : previous_(replacement)

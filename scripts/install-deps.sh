@@ -8,7 +8,7 @@ BUILD=(cmake ninja-build g++ pkg-config
        qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
        umockdev libumockdev-dev libcap-dev
        fonts-liberation2 fonts-dejavu-core)
-TEST=(xvfb xdotool imagemagick x11-utils libx11-dev)
+TEST=(xvfb xdotool imagemagick x11-utils libx11-dev tmux iproute2 procps)
 # The Windows console: its compilers (the -posix ones, which can build std::thread), the
 # installer's maker, and 32-bit Wine with its fonts. Large: without what they only recommend.
 WINDOWS=(g++-mingw-w64-i686-posix nsis wine wine32:i386 fonts-wine)

@@ -38,6 +38,7 @@ if [ -z "$real_port" ]; then
     echo "No se ha encontrado ningún puerto paralelo en 0x378."
 fi
 echo "La consola se abre sobre el simulador de relés: no se conmuta nada real."
-board=(--window --log /dev/null)
+# RELAYSIM_LOG keeps the board's log of every request, for a look afterwards.
+board=(--window --log "${RELAYSIM_LOG:-/dev/null}")
 [ -z "$real_port" ] && board+=(--no-real-port)
 exec "$build/relaysim" "${board[@]}" -- "$build/control-grua"

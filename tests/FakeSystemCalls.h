@@ -25,6 +25,7 @@ public:
     int claimError = 0;
     int writeError = 0;
     int ioPermError = 0;
+    int dropError = 0;
     bool claimWaits = false;
 
     std::optional<std::string> ReadFile(const std::string& path) override
@@ -89,6 +90,12 @@ public:
     {
         Log("ioperm " + std::to_string(from) + " " + std::to_string(count) + " " + std::to_string(turnOn));
         return Result(turnOn ? ioPermError : 0);
+    }
+
+    int DropCapabilities() override
+    {
+        Log("drop capabilities");
+        return Result(dropError);
     }
 
     void OutWord(std::uint16_t port, std::uint16_t value) override

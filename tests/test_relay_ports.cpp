@@ -50,7 +50,7 @@ private slots:
         QTest::addColumn<QStringList>("baseAddresses"); // "parportN=contents"
         QTest::addColumn<Calls>("expected");
         const Calls ppdev0{"open /dev/parport0", "PPEXCL", "PPCLAIM", "PPWDATA 51"};
-        const Calls direct{"ioperm 888 2 1", "outw 888 51"};
+        const Calls direct{"ioperm 888 2 1", "drop capabilities", "outw 888 51"};
         QTest::newRow("port at 888 with extended base") << QStringList{"parport0=888\t1912\n"} << ppdev0;
         QTest::newRow("port at 888 without extended base") << QStringList{"parport0=888\t0\n"} << ppdev0;
         QTest::newRow("relay port listed second")
@@ -203,7 +203,43 @@ private slots:
             port.Write(RelayPortAddress, 0x3C);
             port.Write(RelayPortAddress, 0);
         }
-        QCOMPARE(system.PortCalls(), (Calls{"ioperm 888 2 1", "outw 888 60", "outw 888 0", "ioperm 888 2 0"}));
+        QCOMPARE(system.PortCalls(), (Calls{"ioperm 888 2 1", "drop capabilities", "outw 888 60", "outw 888 0",
+                                            "ioperm 888 2 0"}));
+    }
+
+    // The capabilities go as soon as the right to the port is granted, and only then; a drop the
+    // system refuses is an error the operator sees, and the right is given back.
+    void directIoKeepsNoCapability_data()
+    {
+        QTest::addColumn<int>("ioPermError");
+        QTest::addColumn<int>("dropError");
+        QTest::addColumn<Calls>("calls");
+        QTest::addColumn<QStringList>("mentions");
+        QTest::newRow("granted") << 0 << 0 << Calls{"ioperm 888 2 1", "drop capabilities"} << QStringList{};
+        QTest::newRow("refused") << EPERM << 0 << Calls{"ioperm 888 2 1"} << QStringList{"ioperm", "(EPERM)"};
+        QTest::newRow("drop refused") << 0 << EPERM << Calls{"ioperm 888 2 1", "drop capabilities", "ioperm 888 2 0"}
+                                      << QStringList{"capset", "(EPERM)", "modprobe parport_pc ppdev"};
+        QTest::newRow("a thread never answers") << 0 << ETIMEDOUT
+                                                << Calls{"ioperm 888 2 1", "drop capabilities", "ioperm 888 2 0"}
+                                                << QStringList{"capset", "(ETIMEDOUT)"};
+    }
+
+    void directIoKeepsNoCapability()
+    {
+        QFETCH(int, ioPermError);
+        QFETCH(int, dropError);
+        QFETCH(Calls, calls);
+        QFETCH(QStringList, mentions);
+        FakeSystemCalls system;
+        system.ioPermError = ioPermError;
+        system.dropError = dropError;
+        if (mentions.isEmpty()) {
+            DirectIoPort port(system, RelayPortAddress);
+            QCOMPARE(system.PortCalls(), calls);
+            return;
+        }
+        VerifyMentions(MessageOf([&] { DirectIoPort port(system, RelayPortAddress); }), mentions);
+        QCOMPARE(system.PortCalls(), calls);
     }
 
     void onlyTheRelayPortIsWritten()

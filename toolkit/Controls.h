@@ -91,7 +91,9 @@ private:
 enum TBitBtnKind { bkCustom, bkRetry, bkAbort };
 
 // A push button with a glyph left of its caption (centred when there is no caption). A click,
-// Space or Enter on it runs its click handler through the application's handler boundary.
+// Space or Enter on it runs its click handler through the application's handler boundary: once
+// released over the button, so that sliding off cancels, or, for a button that acts on press,
+// as soon as it is pressed, so that nothing can cancel it.
 class TBitBtn : public TControl {
 public:
     TBitBtn(std::string name, TControl& parent);
@@ -104,6 +106,9 @@ public:
     // second for the disabled one. The colour of the bottom-left pixel is drawn transparent.
     void SetGlyph(const EmbeddedFile& bitmap, int numGlyphs);
 
+    void SetActsOnPress(bool actsOnPress) { actsOnPress_ = actsOnPress; }
+    bool ActsOnPress() const { return actsOnPress_; }
+
     void SetOnClick(TNotifyEvent handler) { onClick_ = std::move(handler); }
     const TNotifyEvent& OnClick() const { return onClick_; }
 
@@ -111,6 +116,9 @@ public:
     void Click();
 
 private:
+    void Fire();
+
     TBitBtnKind kind_ = bkCustom;
+    bool actsOnPress_ = false;
     TNotifyEvent onClick_;
 };

@@ -64,6 +64,7 @@ void ApplyStyle(TControl& control, const ControlStyle& style)
             button->SetKind(style.kind);
         if (style.glyph)
             button->SetGlyph(*style.glyph, style.numGlyphs);
+        button->SetActsOnPress(style.actsOnPress);
     }
 }
 
@@ -103,6 +104,8 @@ void BuildForm(TForm& form, const FormSpec& spec, const EventTable& events)
         form.SetOnCreate(FindHandler(events.notify, spec.onCreate, form.Name()));
     if (!spec.onClose.empty())
         form.SetOnClose(FindHandler(events.close, spec.onClose, form.Name()));
+    if (!spec.onSuspend.empty())
+        form.SetOnSuspend(FindHandler(events.notify, spec.onSuspend, form.Name()));
 
     std::vector<const ControlSpec*> rows;
     for (const ControlSpec& row : spec.controls) {

@@ -19,6 +19,7 @@ struct ControlStyle {
     const EmbeddedFile* glyph = nullptr;
     int numGlyphs = 1;
     TCursor cursor = crDefault;
+    bool actsOnPress = false; // a button whose press cannot be cancelled by sliding off
     TShapeType shape = stRectangle;
     int penWidth = 1;
     TColor penColor = clBlack;
@@ -53,6 +54,7 @@ struct FormSpec {
     std::string_view onCreate;
     std::string_view onClose;
     std::span<const ControlSpec> controls;
+    std::string_view onSuspend = {}; // before the process is suspended; empty: none
 };
 
 struct EventTable {

@@ -35,16 +35,25 @@ void TForm::DoCreate()
 
 bool TForm::DoClose()
 {
-    TCloseAction action = caHide;
-    if (!onClose_)
+    // A close asked for while one is under way (from the message box of a failed one, say) is
+    // that same close: the handler runs once.
+    if (closing_)
         return true;
-    if (!Application->Guard([&] { onClose_(action); })) {
+    closing_ = true;
+    TCloseAction action = caHide;
+    if (onClose_ && !Application->Guard([&] { onClose_(action); })) {
         // A failed close handler never traps the operator in the window, and the process does
         // not report success afterwards.
         Application->SetExitCode(1);
         return true;
     }
-    return action != caNone;
+    closing_ = action != caNone;
+    return closing_;
+}
+
+bool TForm::DoSuspend()
+{
+    return !onSuspend_ || Application->Guard(onSuspend_);
 }
 
 // ---- TApplication ---------------------------------------------------------------------------

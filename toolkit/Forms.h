@@ -23,6 +23,9 @@ public:
 
     void SetOnCreate(TNotifyEvent handler) { onCreate_ = std::move(handler); }
     void SetOnClose(TCloseEvent handler) { onClose_ = std::move(handler); }
+    // Runs before the process is suspended (Ctrl+Z in its terminal); the process is suspended
+    // only once it has returned without an error.
+    void SetOnSuspend(TNotifyEvent handler) { onSuspend_ = std::move(handler); }
 
     // Takes ownership of a control whose parent is this form or one of its controls.
     TControl& AddComponent(std::unique_ptr<TControl> control);
@@ -49,6 +52,10 @@ public:
     void DoCreate();
     // Called by the backend when the window system asks to close; returns whether it may close.
     bool DoClose();
+    // Whether a close is under way or has been done.
+    bool Closing() const { return closing_; }
+    // Returns whether the suspend handler, if any, ran without an error.
+    bool DoSuspend();
     // Called by the backend whenever the window has moved: the window system may tell the
     // frame's size only then, and the layout's size is the outer one.
     void FitOuterSize();
@@ -56,9 +63,11 @@ public:
 private:
     TNotifyEvent onCreate_;
     TCloseEvent onClose_;
+    TNotifyEvent onSuspend_;
     int outerWidth_ = 0;
     int outerHeight_ = 0;
     bool fitted_ = false;
+    bool closing_ = false;
     std::vector<std::unique_ptr<TControl>> components_;
     std::vector<TControl*> tabChain_;
 };
@@ -84,10 +93,13 @@ public:
         created.DoCreate();
     }
 
-    // Shows the main form and processes events until it closes.
+    // Shows the main form and processes events until it closes. A request of the system to end
+    // the program closes the main form as the operator would; one that came during start-up
+    // runs its close handling without showing it, and the exit code is then 1.
     void Run();
 
-    // Shows the error's message to the operator in a modal message box.
+    // Shows the error's message to the operator in a modal message box; while the program ends
+    // on the system's request, only on the terminal.
     void ShowException(const std::exception& error);
 
     // Runs `handler`; an error that leaves it is shown and the call returns false.
@@ -103,11 +115,17 @@ public:
 
 private:
     void AdoptForm(std::unique_ptr<TForm> form);
+    void OnSystemRequest(int request);
+    void EndOnRequest(bool shown);
+    void SuspendOnRequest();
 
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::vector<std::unique_ptr<TForm>> forms_;
     int exitCode_ = 0;
+    bool running_ = false;      // the main form has been shown
+    bool ending_ = false;       // the system asked to end, and the ending is under way
+    bool endRequested_ = false; // asked during start-up, before the main form was shown
 };
 
 // The one application object of the process, set while it exists.

@@ -38,6 +38,15 @@ DirectIoPort::DirectIoPort(SystemCalls& system, std::uint16_t address) : system_
                            " y no permite acceder a esa dirección directamente (ioperm)",
                        error, IoPermRemedy(error));
     }
+    if (system_.DropCapabilities() != 0) {
+        const int error = errno;
+        system_.IoPerm(address_, kRegisters, 0);
+        ThrowPortError("No se han podido retirar los privilegios de la consola tras obtener el acceso directo a " +
+                           HexAddress(address_) + " (capset)",
+                       error,
+                       "Por seguridad la consola no usa el puerto con privilegios de más. Cargue los módulos del "
+                       "puerto paralelo (sudo modprobe parport_pc ppdev) para usarlo a través del núcleo.");
+    }
 }
 
 DirectIoPort::~DirectIoPort()

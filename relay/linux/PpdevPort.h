@@ -20,6 +20,7 @@ public:
     ~PpdevPort() override;
 
     void Write(std::uint16_t port, std::uint16_t value) override;
+    AllOffRoute EmergencyRoute() const override { return {fd_, 0}; }
 
 private:
     std::string PortName() const;

@@ -17,6 +17,9 @@ public:
     virtual int Ioctl(int fd, unsigned long request, void* argument) = 0;
     virtual int Close(int fd) = 0;
     virtual int IoPerm(unsigned long from, unsigned long count, int turnOn) = 0;
+    // Gives up every capability (effective, permitted, inheritable, ambient) in every thread of
+    // the process. Rights already granted by IoPerm stay.
+    virtual int DropCapabilities() = 0;
     // The 16-bit output instruction. Only ever called after IoPerm succeeded for the port.
     virtual void OutWord(std::uint16_t port, std::uint16_t value) = 0;
 };

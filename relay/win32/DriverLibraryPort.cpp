@@ -21,6 +21,19 @@ std::string PathOf(HMODULE library)
     return narrow;
 }
 
+// The open library's writes, for the crash handler, which has no object to ask.
+std::uint16_t emergencyAddress = 0;
+void(__stdcall* emergencyOut32)(short, short) = nullptr;
+void(__stdcall* emergencyWriteUshort)(unsigned short, unsigned short) = nullptr;
+
+void WriteZeroThroughLibrary()
+{
+    if (emergencyWriteUshort)
+        emergencyWriteUshort(emergencyAddress, 0);
+    else if (emergencyOut32)
+        emergencyOut32(static_cast<short>(emergencyAddress), 0);
+}
+
 } // namespace
 
 DriverLibraryPort::DriverLibraryPort(HMODULE library, std::uint16_t address) : library_(library), address_(address)
@@ -47,11 +60,23 @@ DriverLibraryPort::DriverLibraryPort(HMODULE library, std::uint16_t address) : l
     // The 16-bit operation where the library offers one; otherwise the data register takes the
     // low byte alone, and the high byte, always 0, would only have reached the status register.
     writeUshort_ = Find<WriteUshortFunction>(library_, "DlPortWritePortUshort");
+    emergencyAddress = address_;
+    emergencyOut32 = out32_;
+    emergencyWriteUshort = writeUshort_;
+}
+
+AllOffRoute DriverLibraryPort::EmergencyRoute() const
+{
+    AllOffRoute route;
+    route.writeZero = WriteZeroThroughLibrary;
+    return route;
 }
 
 DriverLibraryPort::~DriverLibraryPort()
 {
     // The data register keeps its value: the relays stay as last written.
+    emergencyOut32 = nullptr;
+    emergencyWriteUshort = nullptr;
     FreeLibrary(library_);
 }
 

@@ -17,6 +17,8 @@ public:
     ~DriverLibraryPort() override;
 
     void Write(std::uint16_t port, std::uint16_t value) override;
+    // The library's own write of 0, which a crash handler can still call.
+    AllOffRoute EmergencyRoute() const override;
 
 private:
     using Out32Function = void(__stdcall*)(short port, short data);

@@ -97,7 +97,10 @@ closing-the-board-ends-the-console)
     click SubirBrazo
     expect_writes 0x00 0x4C
     "$XCLOSE" "$BOARD"
-    expect_exit 143
+    # The board asks the console to end as a terminal would: it closes as the operator would
+    # close it, relays off first.
+    expect_exit 0
+    expect_writes 0x00 0x4C 0x00
     [ -z "$(visible_window "$CONSOLE_TITLE")" ] || fail "the console outlived its board"
     ;;
 run-command)

@@ -62,6 +62,7 @@ wait_for() {
 start_x() {
     setpriv --pdeathsig TERM Xvfb -displayfd 3 -screen 0 "${1:-1024x768}x24" -nolisten tcp -noreset 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
     STARTED+=($!)
+    echo $! >"$WORK/xvfb.pid"
     wait_for 10 test -s "$WORK/display" || fail "Xvfb did not start"
     export DISPLAY=":$(head -n1 "$WORK/display")"
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-// The main of an in-process test of the console: a Qt application on the offscreen platform,
-// and a port that refuses every write for as long as the test runs, so that no test can ever
+// The main of an in-process test of the console: a Qt application on the offscreen platform
+// (made here, since the console's own start-up refuses a platform that shows no window), and a port that refuses every write for as long as the test runs, so that no test can ever
 // reach the machine's real port, even one that forgets to install its own recording port.
 
 #include "relay/PortOutput.h"
@@ -9,6 +9,7 @@
 #include "toolkit/Exception.h"
 #include "toolkit/Forms.h"
 
+#include <QApplication>
 #include <QTest>
 
 #include <cstdlib>
@@ -27,6 +28,7 @@ public:
         setenv("QT_QPA_PLATFORM", "offscreen", 0);                                              \
         RefusingPort refusing;                                                                  \
         ScopedRelayPortReplacement guard(refusing);                                             \
+        QApplication qt(argc, argv);                                                            \
         TApplication application;                                                               \
         Application->Initialize();                                                              \
         TestClass test;                                                                         \

@@ -9,7 +9,8 @@
 // what each one said.
 class MessageBoxWatcher {
 public:
-    MessageBoxWatcher()
+    // A box is answered at the first turn of its event loop after `delayMs`.
+    explicit MessageBoxWatcher(int delayMs = 20)
     {
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
@@ -17,7 +18,7 @@ public:
                 box->accept();
             }
         });
-        timer_.start(20);
+        timer_.start(delayMs);
     }
 
     QStringList texts;

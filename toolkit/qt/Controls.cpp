@@ -172,10 +172,21 @@ TBitBtn::TBitBtn(std::string name, TControl& parent)
 {
     auto* button = static_cast<QPushButton*>(WidgetOf(*this));
     button->setIconSize(QSize(18, 18));
-    QObject::connect(button, &QPushButton::clicked, button, [this] {
-        if (onClick_ && Application)
-            Application->Guard(onClick_);
+    // A press of the mouse or of Space emits pressed; Return and Enter, and Click(), emit both.
+    QObject::connect(button, &QPushButton::pressed, button, [this] {
+        if (actsOnPress_)
+            Fire();
     });
+    QObject::connect(button, &QPushButton::clicked, button, [this] {
+        if (!actsOnPress_)
+            Fire();
+    });
+}
+
+void TBitBtn::Fire()
+{
+    if (onClick_ && Application)
+        Application->Guard(onClick_);
 }
 
 void TBitBtn::SetKind(TBitBtnKind kind)

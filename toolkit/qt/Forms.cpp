@@ -2,6 +2,8 @@
 
 #include "toolkit/qt/Glyphs.h"
 #include "toolkit/qt/Native.h"
+#include "toolkit/qt/OperatorScreen.h"
+#include "toolkit/qt/SystemRequests.h"
 #include "toolkit/qt/Widgets.h"
 
 #include <QApplication>
@@ -9,6 +11,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 
 // ---- TForm ----------------------------------------------------------------------------------
 
@@ -107,8 +110,12 @@ void TApplication::Initialize()
 {
     if (impl_->app || QApplication::instance())
         return;
-    impl_->app = std::make_unique<QApplication>(impl_->argc, impl_->argv);
+    impl_->app = OpenOnOperatorScreen(impl_->argc, impl_->argv);
     QApplication::setApplicationName(impl_->name);
+    // From here on, before the window's creation can open anything, the system's requests to
+    // end or suspend reach the program instead of ending it on the spot.
+    system_requests::Install();
+    system_requests::Watch([this](system_requests::Request request) { OnSystemRequest(int(request)); });
 }
 
 std::string TApplication::Title() const
@@ -118,10 +125,71 @@ std::string TApplication::Title() const
 
 void TApplication::Run()
 {
-    if (TForm* form = MainForm()) {
-        form->Show();
-        QApplication::exec();
+    TForm* form = MainForm();
+    if (!form)
+        return;
+    // Requests that came while the window was being created, with no event loop to see them.
+    const auto pending = system_requests::TakePending();
+    if (endRequested_ || pending == system_requests::Request::End) {
+        EndOnRequest(false);
+        return;
     }
+    if (pending == system_requests::Request::Suspend)
+        SuspendOnRequest();
+    running_ = true;
+    form->Show();
+    QApplication::exec();
+}
+
+void TApplication::OnSystemRequest(int request)
+{
+    if (ending_)
+        return; // the ending under way is not interrupted, nor followed by another
+    if (request == int(system_requests::Request::Suspend)) {
+        SuspendOnRequest();
+        return;
+    }
+    if (running_) {
+        TForm* form = MainForm();
+        if (form->Closing()) {
+            // The window's own close is under way and has made, or is making, its all-off:
+            // nothing more is written, only the loops are left.
+            ending_ = true;
+            QCoreApplication::exit(ExitCode());
+            return;
+        }
+        EndOnRequest(true);
+        return;
+    }
+    // During start-up an event loop runs only inside a message box: leave it, and let start-up
+    // see the request.
+    endRequested_ = true;
+    QCoreApplication::exit(EXIT_FAILURE);
+}
+
+void TApplication::EndOnRequest(bool shown)
+{
+    ending_ = true;
+    TForm* form = MainForm();
+    // The close handling runs as for the operator's close, but the window closes whatever it
+    // says: the system is ending the program.
+    form->DoClose();
+    if (!shown)
+        SetExitCode(EXIT_FAILURE);
+    WidgetOf(*form)->hide();
+    // Leaves every event loop, a message box's included.
+    QCoreApplication::exit(ExitCode());
+}
+
+void TApplication::SuspendOnRequest()
+{
+    TForm* form = MainForm();
+    if (running_ && form && !form->DoSuspend()) {
+        // The handler could not make it safe to stop here: the program stays, and says why.
+        std::fputs("control-grua: no se suspende la consola, porque no se ha podido parar la máquina antes.\n", stderr);
+        return;
+    }
+    system_requests::SuspendNow();
 }
 
 void TApplication::ShowException(const std::exception& error)
@@ -129,7 +197,7 @@ void TApplication::ShowException(const std::exception& error)
     // The message also goes to the terminal the console was started from, where it outlives the box.
     std::fprintf(stderr, "control-grua: %s\n", error.what());
     std::fflush(stderr);
-    if (!QApplication::instance())
+    if (!QApplication::instance() || ending_)
         return;
     QWidget* parent = QApplication::activeWindow();
     if (!parent && MainForm() && MainForm()->Visible())

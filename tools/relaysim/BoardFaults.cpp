@@ -32,6 +32,8 @@ bool BoardFaults::Add(const std::string& spec)
         failingWrite = n;
     else if (auto n = CountAfter(spec, "gone-from="))
         goneFrom = n;
+    else if (auto n = CountAfter(spec, "slow-write="))
+        slowWrite = n;
     else
         return false;
     return true;
@@ -47,5 +49,6 @@ std::string BoardFaults::Describe() const
     if (noPort) add("no-port");
     if (failingWrite) add("write-fails=" + std::to_string(*failingWrite));
     if (goneFrom) add("gone-from=" + std::to_string(*goneFrom));
+    if (slowWrite) add("slow-write=" + std::to_string(*slowWrite));
     return text.empty() ? "none" : text;
 }

@@ -11,9 +11,11 @@ struct BoardFaults {
     bool noPort = false;             // the kernel lists no parallel port at all
     std::optional<int> failingWrite; // this write (counted from 1) fails with EIO
     std::optional<int> goneFrom;     // from this write on, every write fails with ENODEV
+    std::optional<int> slowWrite;    // this write is answered only after a second, so that a test
+                                     // can act while the program waits in it
 
     // Adds the fault `spec` ("claim-refused", "port-busy", "no-node", "no-port",
-    // "write-fails=N", "gone-from=N"); false if it names none.
+    // "write-fails=N", "gone-from=N", "slow-write=N"); false if it names none.
     bool Add(const std::string& spec);
     std::string Describe() const;
 };

@@ -178,8 +178,36 @@ void SimulatedBoard::Answer(UMockdevIoctlClient* client)
     }
 }
 
+bool SimulatedBoard::HoldBackSlowWrite(UMockdevIoctlClient* client)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (!faults_.slowWrite || slowWriteHeld_ || requests_ + 1 != *faults_.slowWrite)
+            return false;
+        slowWriteHeld_ = true;
+    }
+    struct Held {
+        SimulatedBoard* board;
+        UMockdevIoctlClient* client;
+    };
+    auto* held = new Held{this, static_cast<UMockdevIoctlClient*>(g_object_ref(client))};
+    g_timeout_add(
+        1000,
+        [](gpointer data) -> gboolean {
+            auto* held = static_cast<Held*>(data);
+            held->board->AnswerWrite(held->client);
+            g_object_unref(held->client);
+            delete held;
+            return G_SOURCE_REMOVE;
+        },
+        held);
+    return true;
+}
+
 void SimulatedBoard::AnswerWrite(UMockdevIoctlClient* client)
 {
+    if (HoldBackSlowWrite(client))
+        return;
     GError* error = nullptr;
     UMockdevIoctlData* data = umockdev_ioctl_data_resolve(umockdev_ioctl_client_get_arg(client), 0, 1, &error);
     if (!data) {

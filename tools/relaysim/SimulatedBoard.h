@@ -54,6 +54,8 @@ private:
     static void OnVanished(UMockdevIoctlBase*, UMockdevIoctlClient*, void* self);
     void Answer(UMockdevIoctlClient* client);
     void AnswerWrite(UMockdevIoctlClient* client);
+    // Holds back the answer to the slow write, if this is it; true when it did.
+    bool HoldBackSlowWrite(UMockdevIoctlClient* client);
     void Record(const std::string& line);
 
     BoardFaults faults_;
@@ -64,5 +66,6 @@ private:
     mutable std::mutex mutex_;
     BoardState state_;
     int requests_ = 0; // data-register writes asked for, failed ones included
+    bool slowWriteHeld_ = false;
     Listener listener_;
 };

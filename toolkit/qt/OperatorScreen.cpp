@@ -1,0 +1,83 @@
+#include "toolkit/qt/OperatorScreen.h"
+
+#include "toolkit/Exception.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+namespace {
+
+// The platforms that show a window on the screen in front of the operator.
+bool ShowsOnOperatorScreen(std::string_view platform)
+{
+    return platform == "xcb" || platform == "wayland" || platform == "wayland-egl";
+}
+
+std::string Environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// QT_QPA_PLATFORM may list platforms to try in turn ("wayland;xcb"), each with options after
+// a colon: every one of them must be acceptable.
+void CheckRequestedPlatforms()
+{
+    const std::string requested = Environment("QT_QPA_PLATFORM");
+    std::size_t start = 0;
+    while (start <= requested.size() && !requested.empty()) {
+        const std::size_t end = std::min(requested.find(';', start), requested.size());
+        const std::string entry = requested.substr(start, end - start);
+        const std::string name = entry.substr(0, entry.find(':'));
+        if (!name.empty() && !ShowsOnOperatorScreen(name))
+            throw Exception("La consola no se abre: la plataforma gráfica «" + name +
+                            "», elegida con la variable QT_QPA_PLATFORM, no muestra la ventana en la pantalla del "
+                            "operador.\nQuite QT_QPA_PLATFORM del entorno (o déjela en xcb o wayland) y vuelva a "
+                            "iniciar la consola.");
+        start = end + 1;
+    }
+}
+
+void CheckDisplayNamed()
+{
+    if (Environment("DISPLAY").empty() && Environment("WAYLAND_DISPLAY").empty())
+        throw Exception("La consola no se abre: no hay ninguna pantalla gráfica (las variables DISPLAY y "
+                        "WAYLAND_DISPLAY están vacías).\nInicie la consola desde la sesión gráfica del operador.");
+}
+
+// While the platform starts, a fatal message from Qt means the display named cannot be reached.
+void OnStartMessage(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    if (type != QtFatalMsg)
+        return;
+    std::fprintf(stderr,
+                 "control-grua: La consola no se abre: no se puede conectar con la pantalla gráfica «%s».\n"
+                 "Compruebe que la sesión gráfica del operador está abierta y que la variable DISPLAY la nombra, y "
+                 "vuelva a iniciar la consola.\n",
+                 Environment("DISPLAY").c_str());
+    std::fflush(stderr);
+    // Nothing has been opened yet: no relay can be left on.
+    std::_Exit(EXIT_FAILURE);
+}
+
+} // namespace
+
+std::unique_ptr<QApplication> OpenOnOperatorScreen(int& argc, char** argv)
+{
+    CheckRequestedPlatforms();
+    CheckDisplayNamed();
+    const QtMessageHandler previous = qInstallMessageHandler(OnStartMessage);
+    auto application = std::make_unique<QApplication>(argc, argv);
+    qInstallMessageHandler(previous);
+    const std::string chosen = QApplication::platformName().toStdString();
+    if (!ShowsOnOperatorScreen(chosen))
+        throw Exception("La consola no se abre: la plataforma gráfica «" + chosen +
+                        "» no muestra la ventana en la pantalla del operador.\nInicie la consola desde la sesión "
+                        "gráfica del operador.");
+    return application;
+}

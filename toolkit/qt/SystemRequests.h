@@ -1,0 +1,27 @@
+#pragma once
+
+#include <functional>
+
+// The requests the system sends a desktop program as signals: to end (SIGTERM at log-out or
+// shut-down, SIGINT and SIGQUIT from the terminal, SIGHUP when the terminal goes) and to suspend
+// (SIGTSTP, Ctrl+Z). The signal handler only notes the request; it is acted on in the event
+// loop, on the user-interface thread, where the program's own handlers may run.
+namespace system_requests {
+
+enum class Request { None, End, Suspend };
+
+// Catches the signals from now on. Called once, before anything is opened that an ending must
+// close; the default actions apply until then.
+void Install();
+
+// The requests that arrived while no event loop ran, oldest first; an End outweighs the rest.
+Request TakePending();
+
+// From now on, `handle` is called from the event loop for each request as it arrives. Needs the
+// application object.
+void Watch(std::function<void(Request)> handle);
+
+// Stops the process as SIGTSTP would have, until SIGCONT.
+void SuspendNow();
+
+} // namespace system_requests
