@@ -328,10 +328,35 @@ void TShape::SetShape(TShapeType shape)
     InvalidateRect(HwndOf(*this), nullptr, FALSE);
 }
 
+namespace {
+
+// A button that acts on press does so the moment the mouse button or Space goes down, after the
+// button has drawn itself pressed; its release then does nothing more.
+LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
+{
+    try {
+        const bool mouse = message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK;
+        const bool space = message == WM_KEYDOWN && wParam == VK_SPACE && !(lParam & (1 << 30));
+        if (mouse || space) {
+            const LRESULT result = DefSubclassProc(hwnd, message, wParam, lParam);
+            auto* button = dynamic_cast<TBitBtn*>(ControlOf(hwnd));
+            if (button && button->ActsOnPress())
+                button->Click();
+            return result;
+        }
+    } catch (...) {
+        // Nothing may unwind into the system's window code; Click ran inside the handler boundary.
+    }
+    return DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
+} // namespace
+
 TBitBtn::TBitBtn(std::string name, TControl& parent)
     : TControl(std::move(name), &parent,
                NativeChild(Native::Kind::Button, L"BUTTON", BS_OWNERDRAW | WS_TABSTOP, 0, parent))
 {
+    SetWindowSubclass(HwndOf(*this), ButtonProc, 0, 0);
 }
 
 namespace {
@@ -366,7 +391,13 @@ void TBitBtn::SetGlyph(const EmbeddedFile& bitmap, int numGlyphs)
 
 void TBitBtn::Click()
 {
-    if (onClick_ && Application && Enabled())
+    if (Enabled())
+        Fire();
+}
+
+void TBitBtn::Fire()
+{
+    if (onClick_ && Application)
         Application->Guard(onClick_);
 }
 

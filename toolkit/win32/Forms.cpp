@@ -7,6 +7,9 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <functional>
 #include <cstdio>
 #include <vector>
 
@@ -81,6 +84,33 @@ bool SetControlCursor(HWND hwnd)
 // Restores the focus to the control that had it when the window was last left.
 HWND lastFocus = nullptr;
 
+// The application's answer to a request of the system to end, run on the user-interface thread.
+std::function<void()> systemRequest;
+// The form that requests reach, and whether one came while there was none to reach.
+std::atomic<HWND> requestTarget{nullptr};
+std::atomic<bool> endPending{false};
+DWORD uiThread = 0;
+
+UINT EndRequestMessage()
+{
+    static const UINT message = RegisterWindowMessageW(L"ControlGrua.EndRequest");
+    return message;
+}
+
+// Console events (Ctrl+C, Ctrl+Break, the console closed, log-off, shut-down) arrive on a
+// thread of the system's: the request goes to the user-interface thread, and this thread waits,
+// since returning would let the system end the process before the relays are off.
+BOOL WINAPI OnConsoleEvent(DWORD)
+{
+    endPending.store(true);
+    if (HWND target = requestTarget.load())
+        PostMessageW(target, EndRequestMessage(), 0, 0);
+    else
+        PostThreadMessageW(uiThread, WM_QUIT, 1, 0); // leaves a start-up message box
+    Sleep(INFINITE); // ends with the process
+    return TRUE;
+}
+
 } // namespace
 
 LRESULT FormMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -99,9 +129,11 @@ LRESULT FormMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         }
         if (LOWORD(wParam) == IDCANCEL && !lParam)
             return 0;
+        // A button that acts on press has acted already.
         if (HIWORD(wParam) == BN_CLICKED)
             if (TBitBtn* button = ButtonOf(HWND(lParam))) {
-                button->Click();
+                if (!button->ActsOnPress())
+                    button->Click();
                 return 0;
             }
         break;
@@ -135,6 +167,15 @@ LRESULT FormMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         }
         break;
+    case WM_QUERYENDSESSION:
+        // Log-off or shut-down may go ahead: the console ends when it comes.
+        return TRUE;
+    case WM_ENDSESSION:
+        // The session ends once this returns, and the process with it: the close handling runs
+        // now, as for the operator's close.
+        if (wParam && systemRequest)
+            systemRequest();
+        return 0;
     case WM_CLOSE:
         if (form->DoClose())
             DestroyWindow(hwnd);
@@ -143,6 +184,10 @@ LRESULT FormMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         PostQuitMessage(0);
         return 0;
     default:
+        if (message == EndRequestMessage() && systemRequest) {
+            systemRequest();
+            return 0;
+        }
         break;
     }
     return DefWindowProcW(hwnd, message, wParam, lParam);
@@ -249,6 +294,11 @@ void TApplication::Initialize()
     impl_->initialized = true;
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
+    // From here on, before the window's creation can open anything, the system's requests to
+    // end reach the program instead of ending it on the spot.
+    uiThread = GetCurrentThreadId();
+    systemRequest = [this] { OnSystemRequest(0); };
+    SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 }
 
 std::string TApplication::Title() const
@@ -261,8 +311,19 @@ void TApplication::Run()
     TForm* form = MainForm();
     if (!form)
         return;
-    form->Show();
+    // A request that came while the window was being created, with no window to reach.
+    if (endRequested_ || endPending.load()) {
+        EndOnRequest(false);
+        return;
+    }
+    running_ = true;
     HWND hwnd = HwndOf(*form);
+    requestTarget.store(hwnd);
+    if (endPending.load()) {
+        EndOnRequest(false);
+        return;
+    }
+    form->Show();
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         // The dialog keys on the plain window: Tab and the arrows move the focus, Space and
@@ -274,11 +335,52 @@ void TApplication::Run()
     }
 }
 
+void TApplication::OnSystemRequest(int)
+{
+    if (ending_)
+        return; // the ending under way is not interrupted, nor followed by another
+    TForm* form = MainForm();
+    if (!running_ || !form) {
+        // During start-up a message loop runs only inside a message box: leave it, and let
+        // start-up see the request.
+        endRequested_ = true;
+        PostQuitMessage(EXIT_FAILURE);
+        return;
+    }
+    if (form->Closing()) {
+        // The window's own close is under way and has made, or is making, its all-off.
+        ending_ = true;
+        PostQuitMessage(ExitCode());
+        return;
+    }
+    EndOnRequest(true);
+}
+
+void TApplication::EndOnRequest(bool shown)
+{
+    ending_ = true;
+    TForm* form = MainForm();
+    // The close handling runs as for the operator's close, but the window closes whatever it
+    // says: the system is ending the program.
+    form->DoClose();
+    if (!shown)
+        SetExitCode(EXIT_FAILURE);
+    requestTarget.store(nullptr);
+    DestroyWindow(HwndOf(*form)); // its WM_DESTROY leaves the message loop
+}
+
+void TApplication::SuspendOnRequest()
+{
+    // Windows sends a program no request to suspend.
+}
+
 void TApplication::ShowException(const std::exception& error)
 {
     // The message also goes to the terminal the console was started from, where it outlives the box.
     std::fprintf(stderr, "%s: %s\n", kProgramName, error.what());
     std::fflush(stderr);
+    if (ending_)
+        return;
     HWND owner = nullptr;
     if (MainForm() && MainForm()->Visible())
         owner = HwndOf(*MainForm());

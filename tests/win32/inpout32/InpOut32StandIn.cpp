@@ -2,7 +2,8 @@
 // write is appended as a line to the file named by INPOUT_STANDIN_LOG, in the simulated board's
 // format, "write N 0xBB SECONDS.MICROSECONDS FUNCTION PORT WORD". With INPOUT_STANDIN_DRIVER=closed
 // it reports its driver as not open, as the real library does before it was once run as
-// administrator.
+// administrator. With INPOUT_STANDIN_CRASH_AT=N the Nth write, once logged, crashes the process
+// with an access violation inside the library, as a faulty driver library could.
 
 #include <windows.h>
 
@@ -42,6 +43,9 @@ void LogWrite(const char* function, unsigned port, unsigned word)
     std::snprintf(line, sizeof line, "write %d 0x%02X %llu.%06llu %s 0x%X 0x%04X\n", ++writes, word & 0xFF,
                   micros / 1000000, micros % 1000000, function, port, word);
     Log(line);
+    const char* crashAt = std::getenv("INPOUT_STANDIN_CRASH_AT");
+    if (crashAt && std::atoi(crashAt) == writes)
+        *static_cast<volatile int*>(nullptr) = 0;
 }
 
 } // namespace
