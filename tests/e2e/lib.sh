@@ -89,11 +89,16 @@ wait_window() {
     fail "no window named $1 appeared"
 }
 
+# Asked afresh on each try of wait_for.
+has_focus() {
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]
+}
+
 start_console_window() {
     start_console "$@"
     WID=$(wait_window "$CONSOLE_TITLE")
     # The window may be visible a moment before it takes input.
-    wait_for 5 test "$(xdotool getwindowfocus 2>/dev/null)" = "$WID" || true
+    wait_for 5 has_focus "$WID" || true
 }
 
 # The bytes that reached the relays, in order, as "0x00 0x23 ...".

@@ -2,7 +2,7 @@
 # Prepares the 32-bit Wine prefix that every win32 test copies (wineboot takes seconds, a copy a
 # fraction of one): Wine's own fonts where Windows keeps them, so "MS Sans Serif" is the real
 # bitmap font; unmanaged windows, so each has its Windows frame and takes the focus without a
-# window manager; and no crash dialog.
+# window manager; and no crash dialog or debugger.
 # Usage: prefix.sh DIRECTORY
 set -euo pipefail
 prefix=$1
@@ -32,4 +32,6 @@ wine wineboot --init
 cp /usr/share/wine/fonts/* "$prefix/drive_c/windows/Fonts/"
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null
 wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null
+# No debugger is started on a crash: the process dies of it at once, with its exception code.
+wine reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f >/dev/null
 wineserver -w

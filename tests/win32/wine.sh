@@ -23,6 +23,19 @@ APP=$WORK/app
 mkdir "$APP"
 cp "$CONSOLE" "$APP/"
 
+# The window may be mapped before it is painted: wait for its last lamp as well.
+eval "$(declare -f start_console_window | sed '1s/start_console_window/start_console_window_mapped/')"
+start_console_window() {
+    start_console_window_mapped "$@"
+    local x y
+    read -r x y <<<"$(on_screen "${LAMP[CierraGarra]}")"
+    wait_for 10 lamp_is_dark "$x" "$y" || fail "the window was not painted"
+}
+
+lamp_is_dark() {
+    [ "$(pixel "$(screenshot painted)" "$1" "$2")" = "$DARK_LAMP" ]
+}
+
 wine_cleanup() {
     local status=$?
     wineserver -k 2>/dev/null || true
