@@ -1,5 +1,7 @@
 #include "relay/SafetyNet.h"
 
+#include "relay/SafetyNetState.h"
+
 #include <linux/ppdev.h>
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
@@ -21,7 +23,7 @@ namespace {
 std::atomic<int> heldFd{-1};
 std::atomic<std::uint16_t> heldAddress{0};
 std::atomic<pid_t> grantedThread{0};
-std::atomic<bool> mayBeOn{false};
+using safety_net::detail::mayBeOn;
 std::atomic<bool> installed{false};
 
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
@@ -90,9 +92,7 @@ void OnExit()
         mayBeOn.store(false);
         return;
     }
-    std::fputs("control-grua: al terminar no se ha podido poner a 0 el puerto de relés; puede que la máquina "
-               "siga en movimiento: corte su alimentación.\n",
-               stderr);
+    std::fputs(safety_net::detail::kNotOffAtExit, stderr);
 }
 
 void Install()
@@ -129,23 +129,6 @@ void Disarm()
 {
     heldFd.store(-1);
     heldAddress.store(0);
-}
-
-void BeforeWrite(std::uint8_t pattern)
-{
-    if (pattern != 0)
-        mayBeOn.store(true);
-}
-
-void AfterWrite(std::uint8_t pattern)
-{
-    if (pattern == 0)
-        mayBeOn.store(false);
-}
-
-bool RelaysMayBeOn()
-{
-    return mayBeOn.load();
 }
 
 } // namespace safety_net

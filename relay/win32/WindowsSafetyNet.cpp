@@ -1,5 +1,7 @@
 #include "relay/SafetyNet.h"
 
+#include "relay/SafetyNetState.h"
+
 #include <windows.h>
 
 #include <atomic>
@@ -14,7 +16,7 @@
 namespace {
 
 std::atomic<void (*)()> heldWriteZero{nullptr};
-std::atomic<bool> mayBeOn{false};
+using safety_net::detail::mayBeOn;
 std::atomic<bool> installed{false};
 
 bool WriteZero()
@@ -49,9 +51,7 @@ void OnExit()
         mayBeOn.store(false);
         return;
     }
-    std::fputs("control-grua: al terminar no se ha podido poner a 0 el puerto de relés; puede que la máquina "
-               "siga en movimiento: corte su alimentación.\n",
-               stderr);
+    std::fputs(safety_net::detail::kNotOffAtExit, stderr);
 }
 
 void Install()
@@ -76,23 +76,6 @@ void Arm(const AllOffRoute& route)
 void Disarm()
 {
     heldWriteZero.store(nullptr);
-}
-
-void BeforeWrite(std::uint8_t pattern)
-{
-    if (pattern != 0)
-        mayBeOn.store(true);
-}
-
-void AfterWrite(std::uint8_t pattern)
-{
-    if (pattern == 0)
-        mayBeOn.store(false);
-}
-
-bool RelaysMayBeOn()
-{
-    return mayBeOn.load();
 }
 
 } // namespace safety_net
