@@ -103,6 +103,9 @@ public:
 
 private:
     void AdoptForm(std::unique_ptr<TForm> form);
+    // Ends the windows, then the platform's side of the toolkit; does nothing the second time.
+    void Release();
+    struct ReleasedAtExit;
 
     struct Impl;
     std::unique_ptr<Impl> impl_;
