@@ -1,9 +1,18 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the in-process suites on the offscreen
 # platform and the end-to-end tests of the real console on the simulated board under Xvfb.
+# Then the same tests once more in build-asan/, built with AddressSanitizer and
+# UndefinedBehaviorSanitizer, where any sanitizer report, a leak included, fails its test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
 scripts/build.sh
-cd build
+(cd build && ctest --output-on-failure -j "$(nproc)" "$@")
+
+sanitized=build-asan
+if [ ! -f "$sanitized/CMakeCache.txt" ]; then
+    cmake -S . -B "$sanitized" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCONSOLE_SANITIZE=ON >/dev/null
+fi
+BUILD_DIR=$sanitized scripts/build.sh
+cd "$sanitized"
 ctest --output-on-failure -j "$(nproc)" "$@"

@@ -29,6 +29,12 @@ cleanup() {
         for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
         kill -KILL "$pid" 2>/dev/null || true
     done
+    # In the sanitized build a report fails the test even where no exit status showed it.
+    if grep -qE '^==[0-9]+==ERROR: [A-Za-z]+Sanitizer|: runtime error: ' "$CONSOLE_ERR" 2>/dev/null; then
+        echo "FAIL: a sanitizer reported in the board or the console:" >&2
+        cat "$CONSOLE_ERR" >&2
+        status=1
+    fi
     rm -rf "$WORK"
     exit "$status"
 }

@@ -215,10 +215,13 @@ void SimulatedBoard::AnswerWrite(UMockdevIoctlClient* client)
         umockdev_ioctl_client_complete(client, -1, EFAULT);
         return;
     }
+    // Both the resolved data and the copy of the program's bytes that retrieve hands over are
+    // ours to free: the board answers thousands of writes in a long demo.
     guint8* bytes = nullptr;
     gint length = 0;
     umockdev_ioctl_data_retrieve(data, &bytes, &length);
     const std::uint8_t byte = length > 0 ? bytes[0] : 0;
+    g_free(bytes);
     umockdev_ioctl_data_unref(data);
 
     std::lock_guard lock(mutex_);
