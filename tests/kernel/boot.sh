@@ -16,9 +16,10 @@ report=$work/$boot.report
 console=$work/$boot.console
 rm -f "$report" "$console"
 started=$(date +%s)
-# The pc machine's parallel port is at 0x378; what it prints goes to a file nobody reads.
+# The pc machine's parallel port is at 0x378; what it prints goes to a file nobody reads. The
+# emulated PC ends with this script, however the script ends.
 status=0
-timeout 150 qemu-system-x86_64 -machine pc -m 256 -display none -monitor none -no-reboot -nic none \
+setpriv --pdeathsig KILL timeout 150 setpriv --pdeathsig KILL qemu-system-x86_64 -machine pc -m 256 -display none -monitor none -no-reboot -nic none \
     -kernel "$work/vmlinuz" -initrd "$work/initrd.gz" \
     -append "console=ttyS0 quiet panic=-1 cases=$boot $options" \
     -serial "file:$console" -serial "file:$report" -parallel "file:$work/$boot.parallel" || status=$?

@@ -5,6 +5,5 @@ set -euo pipefail
 report=${KERNEL_WORK:?}/$1.report
 case=$2
 [ -f "$report" ] || { echo "no report of boot $1" >&2; exit 1; }
-# The row's line and its indented lines after it.
-awk -v name="$case" '$1 == "CASE" { show = ($2 == name) } show' "$report"
+awk -v name="$case" '$1 == "ROW" && $2 == name { show = 1 } show { print } $1 == "CASE" { show = 0 }' "$report"
 grep -q "^CASE $case PASS " "$report"

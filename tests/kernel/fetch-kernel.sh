@@ -12,9 +12,10 @@ flock 9 # one fetch at a time, whoever else runs the kernel tests
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 
-# The kernel package the distribution's metapackage points at: linux-image-6.1.0-N-amd64.
+# The kernel package the distribution's metapackage points at (linux-image-6.1.0-N-amd64), or
+# nothing while apt has no package lists.
 package_name() {
-    apt-cache depends linux-image-amd64 2>/dev/null |
+    { apt-cache depends linux-image-amd64 2>/dev/null || true; } |
         sed -n 's/^ *Depends: \(linux-image-[0-9][^ ]*-amd64\)$/\1/p' | head -n 1
 }
 

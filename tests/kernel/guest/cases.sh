@@ -1,8 +1,8 @@
 #!/bin/sh
 # Runs, inside the emulated PC, the rows of the case table that belong to one boot, in order.
 # Usage: cases.sh BOOT TABLE
-# Reports one line per row, "CASE name PASS|FAIL — what must hold", followed by what the row saw
-# (indented), and "END BOOT" once every row has run.
+# Reports each row as "ROW name — what must hold", what the row saw (indented) and
+# "CASE name PASS" or "CASE name FAIL", and "END BOOT" once every row has run.
 #
 # The console is stood in for by relay-console, which drives the project's relay output; the
 # register is read back by peek-register, which uses none of it.
@@ -13,6 +13,7 @@ LP_GROUP=7            # group lp, as on Debian
 OPERATOR="1000 1000 $LP_GROUP --" # an unprivileged user in group lp
 STRANGER="1001 1001 --"           # an unprivileged user outside it
 MODULES=/modules
+ROW_TIME_LIMIT=30
 
 fail() {
     echo "FAIL: $*"
@@ -71,6 +72,7 @@ console_start() {
         relay-console <"/tmp/$name.in" >"/tmp/$name.out" 2>&1 &
     fi
     echo $! >"/tmp/$name.pid"
+    cat "/tmp/$name.writer" "/tmp/$name.pid" >>/tmp/started
 }
 
 # console_send NAME STEP: sets ANSWER to the console's answer; fails after 10 s without one.
@@ -136,13 +138,13 @@ console_signal() {
     kill "$(cat "/tmp/$1.writer")" 2>/dev/null
 }
 
+# Newest first: a console still waiting for the port goes before the one that holds it.
 stop_every_console() {
-    for file in /tmp/*.pid /tmp/*.writer; do
-        [ -e "$file" ] || continue
-        kill -9 "$(cat "$file")" 2>/dev/null
-        rm -f "$file"
+    [ -e /tmp/started ] || return 0
+    for pid in $(tac /tmp/started); do
+        kill -9 "$pid" 2>/dev/null
     done
-    wait 2>/dev/null
+    rm -f /tmp/started /tmp/*.pid /tmp/*.writer
 }
 
 # --- The register, read without the code under test.
@@ -313,16 +315,24 @@ case_lockdown_ppdev_works() {
 
 # --- The table.
 
+# One row in a process of its own, so that a row that hangs can be ended and the rest still run.
+if [ "$1" = row ]; then
+    "case_$(echo "$2" | tr - _)" && echo held >"/tmp/$2.result"
+    exit 0
+fi
+
 boot=$1
 table=$2
 grep -v '^#' "$table" | while read -r row_boot name what; do
     [ "$row_boot" = "$boot" ] || continue
+    echo "ROW $name — $what"
     started=$(date +%s)
-    (case_$(echo "$name" | tr - _)) >/tmp/row.log 2>&1
-    result=$?
+    timeout -s KILL "$ROW_TIME_LIMIT" sh "$0" row "$name" </dev/null >/tmp/row.log 2>&1
+    status=$?
     stop_every_console
-    if [ "$result" = 0 ]; then verdict=PASS; else verdict=FAIL; fi
-    echo "CASE $name $verdict — $what ($(($(date +%s) - started)) s)"
     sed 's/^/    /' /tmp/row.log
+    [ "$status" = 137 ] && echo "    FAIL: ended after $ROW_TIME_LIMIT s"
+    if [ -s "/tmp/$name.result" ]; then verdict=PASS; else verdict=FAIL; fi
+    echo "CASE $name $verdict ($(($(date +%s) - started)) s)"
 done
 echo "END $boot"
