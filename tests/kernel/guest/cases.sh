@@ -185,7 +185,8 @@ case_direct_io_as_root() {
     expect_register 0x33
     expect_written console 0x3C
     expect_register 0x3C
-    console_end console 0
+    console_end console 0 # with a motion on: the exit hook writes the 0
+    expect_register 0x00
 }
 
 case_direct_io_unprivileged() {
@@ -278,6 +279,22 @@ case_normal_end() {
     expect_register 0x00 ppdev
 }
 
+case_exit_while_moving() {
+    drivers_loaded
+    console_start console
+    expect_written console 0x33
+    console_end console 0
+    expect_register 0x00 ppdev
+}
+
+case_crash_while_moving() {
+    drivers_loaded
+    console_start console
+    expect_written console 0x3C
+    console_signal console SEGV
+    expect_register 0x00 ppdev
+}
+
 case_sigkill() {
     drivers_loaded
     console_start console
@@ -308,8 +325,9 @@ case_lockdown_ppdev_works() {
     console_start console
     expect_written console 0x3C
     expect_holder ppdev0
-    console_end console 0
-    # inb is refused under lockdown too: the port, free again, is read through ppdev.
+    # inb is refused under lockdown too: the port is read through ppdev once it is free again,
+    # after an ending that writes nothing more.
+    console_signal console KILL
     expect_register 0x3C ppdev
 }
 
