@@ -1,4 +1,5 @@
 #!/bin/sh
+# shellcheck disable=SC2086 # OPERATOR and STRANGER are split on purpose
 # Runs, inside the emulated PC, the rows of the case table that belong to one boot, in order.
 # Usage: cases.sh BOOT TABLE
 # Reports each row as "ROW name — what must hold", what the row saw (indented) and
@@ -10,6 +11,7 @@
 PORT=/dev/parport0
 DEVICES=/proc/sys/dev/parport/parport0/devices
 LP_GROUP=7            # group lp, as on Debian
+# as-user's arguments, split where they are used
 OPERATOR="1000 1000 $LP_GROUP --" # an unprivileged user in group lp
 STRANGER="1001 1001 --"           # an unprivileged user outside it
 MODULES=/modules
