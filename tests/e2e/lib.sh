@@ -164,7 +164,8 @@ dismiss_box() {
     local box
     box=$(wait_window "$BOX_TITLE" "${1:-10}")
     xdotool windowfocus --sync "$box" key Return
-    wait_for 5 test -z "$(visible_window "$BOX_TITLE")" || fail "the message box did not close"
+    # Generous: in the sanitized build the console checks for leaks as it ends.
+    wait_for 15 test -z "$(visible_window "$BOX_TITLE")" || fail "the message box did not close"
 }
 
 pass() {
