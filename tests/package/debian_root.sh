@@ -77,11 +77,14 @@ prepare_cached_root() {
         touch "$new/.complete"
         mv "$new" "$CACHE/base"
     fi
-    if [ -z "$(find "$CACHE/base/var/lib/apt/lists" -maxdepth 1 -name '*Packages*' -mmin -1440)" ]; then
+    # debootstrap leaves the lists of the suite alone; apt reads every source once, and again
+    # when a day old, so that what it downloads is still on the mirrors.
+    if [ -z "$(find "$CACHE/base/.lists-updated" -mmin -1440 2>/dev/null)" ]; then
         cp /etc/resolv.conf "$CACHE/base/etc/resolv.conf"
         mount_system "$CACHE/base"
         in_root "$CACHE/base" apt-get update -qq || { unmount_under "$CACHE/base"; fail "apt-get update failed in the root"; }
         unmount_under "$CACHE/base"
+        touch "$CACHE/base/.lists-updated"
     fi
     # Later runs may take it as their lower layer at the same time; none changes it meanwhile.
     flock -s 9

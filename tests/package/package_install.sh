@@ -21,6 +21,7 @@ source "$(dirname "$0")/debian_root.sh"
 # lib.sh removes $WORK when the test ends: only once nothing is mounted under it any more.
 on_exit() {
     local status=$?
+    set +e
     if ! leave_root; then
         for pid in "${STARTED[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
         exit 1
@@ -79,6 +80,7 @@ WID=$(wait_window "$CONSOLE_TITLE" 20)
 expect_writes 0x00
 click Adelante
 expect_writes 0x00 0x33
+screenshot installed-console >/dev/null # kept with KEEP_SHOTS=DIR should the test fail
 click Salir
 expect_writes 0x00 0x33 0x00
 wait_for 10 grep -qx 'exit 0' "$BOARD_LOG" || fail "the console did not end with status 0 after Salir"
