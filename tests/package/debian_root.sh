@@ -38,11 +38,17 @@ in_root() {
     chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive "$@"
 }
 
+# /proc, and a /dev of the root's own: what runs inside (maintainer scripts, udevadm) must not
+# make or remove nodes in this machine's /dev.
 mount_system() { # ROOT
     mount -t proc proc "$1/proc"
-    mount --bind /dev "$1/dev"
-    mount -t tmpfs tmpfs "$1/dev/shm" 2>/dev/null || true
-    mount -t devpts devpts "$1/dev/pts" -o newinstance,ptmxmode=0666 2>/dev/null || true
+    mount -t tmpfs -o mode=0755 tmpfs "$1/dev"
+    cp -a /dev/null /dev/zero /dev/full /dev/random /dev/urandom /dev/tty "$1/dev/"
+    mkdir -m 1777 "$1/dev/shm"
+    mkdir "$1/dev/pts"
+    mount -t devpts -o newinstance,ptmxmode=0666 devpts "$1/dev/pts"
+    ln -s pts/ptmx "$1/dev/ptmx"
+    ln -s /proc/self/fd "$1/dev/fd"
 }
 
 unmount_under() { # DIR: every mount below DIR, deepest first

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Debian package on a fresh Debian root: apt installs it with its dependencies; its menu
 # entries pass desktop-file-validate, its icon is there at every size and its manual page renders;
-# the installed simulator launcher starts the installed console, whose click on "Avance Adel."
-# reaches the board's log as 0x33; and apt purge leaves none of its files behind.
+# udev runs relays-off for a ppdev device at 0x378 and not at another address; the installed
+# simulator launcher starts the installed console, whose click on "Avance Adel." reaches the
+# board's log as 0x33; and apt purge leaves none of its files behind.
 # Needs PACKAGE_DIR (where package_build put the .deb) and SOURCE_DIR; runs as root.
 set -euo pipefail
 if [ "$(id -u)" -ne 0 ]; then
@@ -51,7 +52,7 @@ in_root "$ROOT" dpkg-query -L control-grua | sort >"$WORK/files"
 
 step "menu entries, icons and manual page"
 echo 'man-db man-db/auto-update boolean false' | in_root "$ROOT" debconf-set-selections
-in_root "$ROOT" apt-get -o APT::Keep-Downloaded-Packages=true install -y -q --no-install-recommends desktop-file-utils man-db \
+in_root "$ROOT" apt-get -o APT::Keep-Downloaded-Packages=true install -y -q --no-install-recommends desktop-file-utils man-db udev \
     >"$WORK/tools.log" 2>&1 || fail "installing the test tools failed: $(tail -n 20 "$WORK/tools.log")"
 in_root "$ROOT" desktop-file-validate /usr/share/applications/control-grua.desktop /usr/share/applications/control-grua-simulador.desktop ||
     fail "the desktop entries do not validate"
@@ -66,6 +67,31 @@ for page in control-grua control-grua-simulador; do
         grep -q "^$section" "$WORK/$page.txt" || fail "the manual page shows no section $section"
     done
 done
+
+step "the udev rule, in udevadm test on a simulated ppdev device"
+# The port's base address comes from a /proc/sys/dev of the test's own; the device from umockdev.
+mount -t tmpfs tmpfs "$ROOT/proc/sys/dev"
+mkdir -p "$ROOT/proc/sys/dev/parport/parport0"
+cat >"$ROOT/tmp/parport0.umockdev" <<'END'
+P: /devices/virtual/ppdev/parport0
+N: parport0
+E: DEVNAME=/dev/parport0
+E: MAJOR=99
+E: MINOR=0
+E: SUBSYSTEM=ppdev
+A: dev=99:0
+END
+for row in '888\t1912\n|yes' '888\t0\n|yes' '632\t1656\n|no'; do
+    IFS='|' read -r base expected <<<"$row"
+    printf '%b' "$base" >"$ROOT/proc/sys/dev/parport/parport0/base-addr"
+    in_root "$ROOT" umockdev-run --device /tmp/parport0.umockdev -- \
+        udevadm test --action=add /sys/devices/virtual/ppdev/parport0 >"$WORK/udevadm.log" 2>&1 ||
+        fail "udevadm test failed: $(tail -n 20 "$WORK/udevadm.log")"
+    got=no
+    grep -qx "run: '/usr/libexec/control-grua/relays-off'" "$WORK/udevadm.log" && got=yes
+    [ "$got" = "$expected" ] || fail "with base-addr $base udev runs relays-off: $got, expected $expected"
+done
+umount "$ROOT/proc/sys/dev"
 
 step "the simulator launcher and the console, as an operator"
 in_root "$ROOT" useradd --create-home operador || fail "cannot add the operator's account"
