@@ -4,7 +4,7 @@
 # mount namespace of its own, so that no mount outlives the test, however it ends.
 #   CONTROL_GRUA_DEBROOT_CACHE   where the cache lives (default ~/.cache/control-grua-debroot)
 
-CACHE=${CONTROL_GRUA_DEBROOT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/control-grua-debroot}
+CACHE=${CONTROL_GRUA_DEBROOT_CACHE:-${XDG_CACHE_HOME:-${HOME:?}/.cache}/control-grua-debroot}
 SUITE=$(. /etc/os-release && echo "$VERSION_CODENAME")
 
 # The active apt source files of this machine.
@@ -27,7 +27,7 @@ host_mirror() {
                 /^$/ { uri = "" }
                 END { if (found) print found }' "$file" ;;
         *)
-            awk -v suite="$SUITE" '$1 == "deb" && $0 !~ /\[/ && $3 == suite { print $2 }' "$file" ;;
+            sed 's/\[[^]]*\] *//' "$file" | awk -v suite="$SUITE" '$1 == "deb" && $3 == suite { print $2 }' ;;
         esac
     done | head -n1
 }
