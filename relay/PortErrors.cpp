@@ -13,6 +13,10 @@ const char* const LoadPpdev =
 const char* const FreeFromOtherDriver =
     "Otro controlador o programa está usando el puerto: cierre ese programa o descargue el controlador de "
     "impresora (sudo modprobe -r lp) y vuelva a iniciar la consola.";
+const char* const UnloadLp =
+    "Descargue el controlador de impresora (sudo modprobe -r lp) y vuelva a iniciar la consola.";
+const char* const CloseOtherProgram =
+    "Cierre la otra consola o el programa que está usando el puerto paralelo y vuelva a iniciar la consola.";
 const char* const RelaysUnknown =
     "No se sabe qué relés están activados: si la máquina sigue moviéndose, corte su alimentación. "
     "Compruebe el cable y la placa de relés.";

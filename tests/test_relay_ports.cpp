@@ -9,11 +9,11 @@
 #include "relay/Unit2.h"
 #include "toolkit/Exception.h"
 
-#include <QElapsedTimer>
 #include <QTest>
 
 #include <cerrno>
 #include <memory>
+#include <thread>
 
 using Calls = std::vector<std::string>;
 Q_DECLARE_METATYPE(Calls)
@@ -142,22 +142,54 @@ private slots:
         QCOMPARE(system.OpenDescriptors(), 1u);
     }
 
-    void aClaimThatHangsGivesUpAndIsCleanedUpLater()
+    void theClaimIsOnePlainCallOnTheCallersThread()
     {
         FakeSystemCalls system;
         system.nodes.insert("/dev/parport0");
-        system.claimWaits = true;
-        QElapsedTimer clock;
-        clock.start();
-        const QString message = MessageOf(
-            [&] { PpdevPort port(system, RelayPortAddress, "/dev/parport0", std::chrono::milliseconds(150)); });
-        QVERIFY2(clock.elapsed() < 1500, "the console waited for the claim");
-        VerifyMentions(message, {"0x378 (/dev/parport0)", "PPCLAIM", "(ETIMEDOUT)", "modprobe -r lp"});
-        // The claim, once it returns, is given back and the device closed by its own thread.
-        system.LetClaimGo();
-        QTRY_COMPARE(system.OpenDescriptors(), 0u);
-        const Calls calls = system.PortCalls();
-        QCOMPARE(Calls(calls.end() - 2, calls.end()), (Calls{"PPRELEASE", "close"}));
+        PpdevPort port(system, RelayPortAddress, "/dev/parport0");
+        QCOMPARE(system.PortCalls(), (Calls{"open /dev/parport0", "PPEXCL", "PPCLAIM"}));
+        QCOMPARE(system.claimThread, std::this_thread::get_id());
+    }
+
+    void aRefusedClaimNamesWhoHoldsThePort_data()
+    {
+        QTest::addColumn<QStringList>("listed"); // under /proc/sys/dev/parport/parport0/devices
+        QTest::addColumn<QStringList>("mentions");
+        QTest::addColumn<QString>("absent");
+        const QString port = "0x378 (/dev/parport0)";
+        QTest::newRow("printer driver") << QStringList{"active", "lp"}
+                                        << QStringList{port, "PPCLAIM", "(ENXIO)", "controlador de impresora del núcleo (lp)",
+                                                       "sudo modprobe -r lp"}
+                                        << "otra consola";
+        QTest::newRow("another console") << QStringList{"active", "ppdev0"}
+                                         << QStringList{port, "(ENXIO)", "otra consola abierta (ppdev0)",
+                                                        "Cierre la otra consola"}
+                                         << "modprobe -r lp";
+        QTest::newRow("printer driver and a program") << QStringList{"active", "lp", "ppdev0"}
+                                                      << QStringList{"(lp) y otro programa", "modprobe -r lp",
+                                                                     "Cierre la otra consola"}
+                                                      << "«";
+        QTest::newRow("some other driver") << QStringList{"active", "plip0"}
+                                           << QStringList{"el controlador del núcleo «plip0»", "Otro controlador"}
+                                           << "(lp)";
+        QTest::newRow("nobody listed") << QStringList{"active"} << QStringList{port, "(ENXIO)", "Otro controlador"}
+                                       << "lo tiene";
+    }
+
+    void aRefusedClaimNamesWhoHoldsThePort()
+    {
+        QFETCH(QStringList, listed);
+        QFETCH(QStringList, mentions);
+        QFETCH(QString, absent);
+        FakeSystemCalls system;
+        system.nodes.insert("/dev/parport0");
+        system.claimError = ENXIO;
+        for (const QString& name : listed)
+            system.folders[kProc + "parport0/devices"].push_back(name.toStdString());
+        const QString message = MessageOf([&] { PpdevPort port(system, RelayPortAddress, "/dev/parport0"); });
+        VerifyMentions(message, mentions);
+        QVERIFY2(!message.contains(absent), qPrintable("«" + absent + "» in: " + message));
+        QCOMPARE(system.OpenDescriptors(), 0u);
     }
 
     void theClaimIsHeldForTheLifeOfThePort()

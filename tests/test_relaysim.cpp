@@ -1,12 +1,27 @@
-// The simulated board's own pieces: the faults it can be told to show, and what its window
-// tells about the byte on the port and the console's end.
+// The simulated board's own pieces: the faults it can be told to show, what its window tells
+// about the byte on the port and the console's end, and the preload its program runs with.
 
 #include "BoardFaults.h"
+#include "BoardPreload.h"
 #include "BoardWindow.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QTest>
+
+namespace {
+
+// This test is built the way the console is, so it tells whether the console needs the
+// sanitizer's runtime ahead of the testbed's preload.
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool kBuiltWithAddressSanitizer = true;
+#else
+constexpr bool kBuiltWithAddressSanitizer = false;
+#endif
+
+} // namespace
 
 class RelaySimTest : public QObject {
     Q_OBJECT
@@ -92,6 +107,46 @@ private slots:
         QCOMPARE(window.findChild<QLabel*>("console")->text(), said);
         QVERIFY(window.windowTitle().startsWith("Simulador de relés"));
         QVERIFY(window.windowTitle().endsWith(said));
+    }
+
+    void theSanitizerRuntimeGoesFirstOnlyForAProgramLinkedWithIt_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("inherited");
+        QTest::addColumn<bool>("sanitized");
+        QTest::addColumn<QString>("preload");
+        const QString self = QCoreApplication::applicationFilePath();
+        const QString testbed = "libumockdev-preload.so.0";
+        QTest::newRow("this build") << self << "" << kBuiltWithAddressSanitizer << testbed;
+        QTest::newRow("this build, inherited list")
+            << self << "libextra.so" << kBuiltWithAddressSanitizer << testbed + ":libextra.so";
+        QTest::newRow("a system program on PATH") << "sh" << "" << false << testbed;
+        QTest::newRow("a script") << QFINDTESTDATA("e2e/lib.sh") << "" << false << testbed;
+        QTest::newRow("no such program") << "/nonexistent/program" << "libextra.so" << false
+                                         << testbed + ":libextra.so";
+        QTest::newRow("cut after the ELF magic") << "truncated-elf" << "" << false << testbed;
+    }
+
+    void theSanitizerRuntimeGoesFirstOnlyForAProgramLinkedWithIt()
+    {
+        QFETCH(QString, program);
+        QFETCH(QString, inherited);
+        QFETCH(bool, sanitized);
+        QFETCH(QString, preload);
+        QTemporaryDir folder;
+        if (program == "truncated-elf") {
+            program = folder.filePath(program);
+            QFile file(program);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("\x7f" "ELF\x02\x01", 6);
+        }
+        const std::string runtime = AddressSanitizerRuntimeOf(program.toStdString());
+        QCOMPARE(QString::fromStdString(runtime).startsWith("libasan.so."), sanitized);
+        if (sanitized)
+            preload = QString::fromStdString(runtime) + ":" + preload;
+        const std::string list = inherited.toStdString();
+        QCOMPARE(QString::fromStdString(PreloadFor(program.toStdString(), list.empty() ? nullptr : list.c_str())),
+                 preload);
     }
 };
 

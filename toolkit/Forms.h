@@ -118,6 +118,9 @@ private:
     void OnSystemRequest(int request);
     void EndOnRequest(bool shown);
     void SuspendOnRequest();
+    // Ends the windows, then the platform's side of the toolkit; does nothing the second time.
+    void Release();
+    struct ReleasedAtExit;
 
     struct Impl;
     std::unique_ptr<Impl> impl_;

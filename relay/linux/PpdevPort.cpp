@@ -1,6 +1,7 @@
 #include "relay/linux/PpdevPort.h"
 
 #include "relay/PortErrors.h"
+#include "relay/linux/PortHolder.h"
 #include "relay/linux/SystemCalls.h"
 
 #include <fcntl.h>
@@ -8,11 +9,8 @@
 #include <sys/ioctl.h>
 
 #include <cerrno>
-#include <condition_variable>
 #include <cstdio>
-#include <memory>
-#include <mutex>
-#include <thread>
+#include <vector>
 
 namespace {
 
@@ -39,64 +37,14 @@ std::string ClaimRemedy(int error)
     case EACCES:
     case EPERM:
         return remedy::JoinGroupLp;
-    case ENXIO:
-    case EBUSY:
-    case ETIMEDOUT:
-        return remedy::FreeFromOtherDriver;
     default:
         return remedy::CheckPort;
     }
 }
 
-// The claim runs on a thread of its own so that a claim the kernel keeps waiting (a port held by
-// someone else) cannot freeze the window: after the timeout the console gives up, and the thread,
-// whenever its claim returns, gives the port back and closes the device itself.
-struct PendingClaim {
-    std::mutex mutex;
-    std::condition_variable finished;
-    bool done = false;
-    bool abandoned = false;
-    int result = -1;
-    int error = 0;
-};
-
-// Returns 0, or the errno of the failed claim (ETIMEDOUT when it did not return in time). On
-// timeout the descriptor belongs to the claiming thread from then on.
-int ClaimWithin(SystemCalls& system, int fd, std::chrono::milliseconds timeout)
-{
-    auto claim = std::make_shared<PendingClaim>();
-    try {
-        std::thread([&system, fd, claim] {
-            const int result = system.Ioctl(fd, PPCLAIM, nullptr);
-            const int error = errno;
-            std::unique_lock lock(claim->mutex);
-            if (claim->abandoned) {
-                lock.unlock();
-                if (result == 0)
-                    system.Ioctl(fd, PPRELEASE, nullptr);
-                system.Close(fd);
-                return;
-            }
-            claim->done = true;
-            claim->result = result;
-            claim->error = error;
-            claim->finished.notify_all();
-        }).detach();
-    } catch (const std::system_error&) {
-        return EAGAIN;
-    }
-    std::unique_lock lock(claim->mutex);
-    if (!claim->finished.wait_for(lock, timeout, [&] { return claim->done; })) {
-        claim->abandoned = true;
-        return ETIMEDOUT;
-    }
-    return claim->result == 0 ? 0 : claim->error;
-}
-
 } // namespace
 
-PpdevPort::PpdevPort(SystemCalls& system, std::uint16_t address, std::string device,
-                     std::chrono::milliseconds claimTimeout)
+PpdevPort::PpdevPort(SystemCalls& system, std::uint16_t address, std::string device)
     : system_(system), address_(address), device_(std::move(device))
 {
     const int fd = system_.Open(device_, O_RDWR);
@@ -110,16 +58,20 @@ PpdevPort::PpdevPort(SystemCalls& system, std::uint16_t address, std::string dev
         ThrowPortError("No se puede reservar en exclusiva el puerto paralelo " + PortName() + " (PPEXCL)", error,
                        ClaimRemedy(error));
     }
-    const int claimError = ClaimWithin(system_, fd, claimTimeout);
-    if (claimError == ETIMEDOUT) {
-        ThrowPortError("El puerto paralelo " + PortName() + " no se ha podido tomar (PPCLAIM) en " +
-                           std::to_string(claimTimeout.count()) + " ms",
-                       ETIMEDOUT, ClaimRemedy(ETIMEDOUT));
-    }
-    if (claimError != 0) {
+    // The first claim registers the console on the port, exclusively: the kernel refuses that at
+    // once, with ENXIO, while another driver or program is registered there.
+    if (system_.Ioctl(fd, PPCLAIM, nullptr) != 0) {
+        const int error = errno;
         system_.Close(fd);
-        ThrowPortError("No se puede tomar el puerto paralelo " + PortName() + " (PPCLAIM)", claimError,
-                       ClaimRemedy(claimError));
+        std::string whatFailed = "No se puede tomar el puerto paralelo " + PortName() + " (PPCLAIM)";
+        std::string remedy = ClaimRemedy(error);
+        if (error == ENXIO || error == EBUSY) {
+            const std::vector<std::string> holders = PortHolders(system_, device_);
+            if (!holders.empty())
+                whatFailed += ": lo tiene " + DescribeHolders(holders);
+            remedy = FreeFromHoldersRemedy(holders);
+        }
+        ThrowPortError(whatFailed, error, remedy);
     }
     fd_ = fd;
 }

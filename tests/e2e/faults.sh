@@ -25,7 +25,9 @@ never_mapped() {
 
 case "$1" in
 claim-refused)
-    EXPECT_MESSAGE=("0x378 (/dev/parport0)" "PPCLAIM" "(ENXIO)" "modprobe -r lp")
+    # The printer driver has the port.
+    EXPECT_MESSAGE=("0x378 (/dev/parport0)" "PPCLAIM" "(ENXIO)" "controlador de impresora del núcleo (lp)"
+                    "modprobe -r lp")
     ( set +e; while :; do visible_window "$CONSOLE_TITLE"; sleep 0.02; done ) >"$WORK/mapped" &
     watcher=$!
     STARTED+=("$watcher")
@@ -34,11 +36,10 @@ claim-refused)
     never_mapped || fail "the window was shown"
     ;;
 port-busy)
-    EXPECT_MESSAGE=("PPCLAIM" "(ETIMEDOUT)" "modprobe -r lp")
-    started=$(date +%s%N)
+    # Another console has the port: refused at once, and the message says who holds it.
+    EXPECT_MESSAGE=("PPCLAIM" "(ENXIO)" "otra consola abierta (ppdev0)" "Cierre la otra consola")
     refused_at_start --fault port-busy
-    elapsed_ms=$(( ($(date +%s%N) - started) / 1000000 ))
-    [ "$elapsed_ms" -lt 8000 ] || fail "a held port kept the console waiting ${elapsed_ms} ms"
+    grep -qF "modprobe -r lp" "$CONSOLE_ERR" && fail "the printer driver is blamed for another console: $(cat "$CONSOLE_ERR")"
     ;;
 no-node)
     EXPECT_MESSAGE=("/dev/parport0" "(ENOENT)" "modprobe ppdev")

@@ -37,6 +37,12 @@ cleanup() {
         for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
         kill -KILL "$pid" 2>/dev/null || true
     done
+    # In the sanitized build a report fails the test even where no exit status showed it.
+    if grep -qE '^==[0-9]+==ERROR: [A-Za-z]+Sanitizer|: runtime error: ' "$CONSOLE_ERR" 2>/dev/null; then
+        echo "FAIL: a sanitizer reported in the board or the console:" >&2
+        cat "$CONSOLE_ERR" >&2
+        status=1
+    fi
     rm -rf "$WORK"
     exit "$status"
 }
@@ -174,7 +180,8 @@ dismiss_box() {
     local box
     box=$(wait_window "$BOX_TITLE" "${1:-10}")
     xdotool windowfocus --sync "$box" key Return
-    wait_for 5 test -z "$(visible_window "$BOX_TITLE")" || fail "the message box did not close"
+    # Generous: in the sanitized build the console checks for leaks as it ends.
+    wait_for 15 test -z "$(visible_window "$BOX_TITLE")" || fail "the message box did not close"
 }
 
 pass() {

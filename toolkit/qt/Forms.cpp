@@ -100,11 +100,32 @@ TApplication::TApplication() : impl_(std::make_unique<Impl>())
 
 TApplication::~TApplication()
 {
-    forms_.clear();
-    impl_->app.reset();
+    Release();
     if (Application == this)
         Application = nullptr;
 }
+
+void TApplication::Release()
+{
+    forms_.clear();
+    impl_->app.reset();
+}
+
+// std::exit from an event handler (the console's exit button) never leaves main's scope, so
+// the application would outlive the process's clean-up. Exit processing destroys the exiting
+// thread's own objects first, before any object of the process (of which the platform's
+// clean-up still needs some), and this one ends the application then, as the end of main
+// would. Nothing here writes to the port: the windows go without their close handling.
+struct TApplication::ReleasedAtExit {
+    ReleasedAtExit() = default;
+    ReleasedAtExit(const ReleasedAtExit&) = delete;
+    ReleasedAtExit& operator=(const ReleasedAtExit&) = delete;
+    ~ReleasedAtExit()
+    {
+        if (Application)
+            Application->Release();
+    }
+};
 
 void TApplication::Initialize()
 {
@@ -116,6 +137,7 @@ void TApplication::Initialize()
     // end or suspend reach the program instead of ending it on the spot.
     system_requests::Install();
     system_requests::Watch([this](system_requests::Request request) { OnSystemRequest(int(request)); });
+    thread_local ReleasedAtExit releasedAtExit;
 }
 
 std::string TApplication::Title() const

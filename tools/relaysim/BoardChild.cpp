@@ -1,4 +1,5 @@
 #include "BoardChild.h"
+#include "BoardPreload.h"
 
 #include <sys/capability.h>
 #include <sys/prctl.h>
@@ -13,8 +14,6 @@
 #include <stdexcept>
 
 namespace {
-
-constexpr const char* kPreload = "libumockdev-preload.so.0";
 
 [[noreturn]] void ChildFails(const char* what)
 {
@@ -60,8 +59,7 @@ pid_t StartOnBoard(const std::vector<std::string>& command)
     for (const std::string& word : command)
         argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(nullptr);
-    const char* previous = std::getenv("LD_PRELOAD");
-    const std::string preload = previous && *previous ? std::string(kPreload) + ":" + previous : kPreload;
+    const std::string preload = PreloadFor(command.front(), std::getenv("LD_PRELOAD"));
     const pid_t parent = getpid();
 
     const pid_t pid = fork();
