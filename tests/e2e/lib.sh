@@ -166,8 +166,7 @@ dismiss_box() {
     # On a loaded machine a key can reach the box before it takes input: press again each
     # second until it goes. Generous: in the sanitized build the console checks for leaks as it
     # ends.
-    local tries
-    for tries in $(seq 15); do
+    for _ in $(seq 15); do
         xdotool windowfocus --sync "$box" key Return 2>/dev/null || true
         wait_for 1 test -z "$(visible_window "$BOX_TITLE")" && return 0
     done
