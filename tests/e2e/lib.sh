@@ -179,9 +179,14 @@ on_screen() {
 dismiss_box() {
     local box
     box=$(wait_window "$BOX_TITLE" "${1:-10}")
-    xdotool windowfocus --sync "$box" key Return
-    # Generous: in the sanitized build the console checks for leaks as it ends.
-    wait_for 15 test -z "$(visible_window "$BOX_TITLE")" || fail "the message box did not close"
+    # On a loaded machine a key can reach the box before it takes input: press again each
+    # second until it goes. Generous: in the sanitized build the console checks for leaks as it
+    # ends.
+    for _ in $(seq 15); do
+        xdotool windowfocus --sync "$box" key Return 2>/dev/null || true
+        wait_for 1 test -z "$(visible_window "$BOX_TITLE")" && return 0
+    done
+    fail "the message box did not close"
 }
 
 pass() {

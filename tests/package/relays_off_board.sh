@@ -17,8 +17,8 @@ cases=(
     "none|0|write 1 0x00|"
     "no-port|1||no muestra ningún puerto paralelo en 0x378"
     "no-node|1||(ENOENT)"
-    "claim-refused|1||(ENXIO)"
-    "port-busy|1||(ETIMEDOUT)"
+    "claim-refused|1||controlador de impresora"
+    "port-busy|1||otra consola abierta (ppdev0)"
     "write-fails=1|1||(EIO)"
 )
 for row in "${cases[@]}"; do
