@@ -39,6 +39,7 @@ lamp_is_dark() {
 wine_cleanup() {
     local status=$?
     wineserver -k 2>/dev/null || true
+    set +e # the status goes on to cleanup as $?
     (exit "$status")
     cleanup
 }

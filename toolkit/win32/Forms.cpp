@@ -282,9 +282,14 @@ TApplication::TApplication() : impl_(std::make_unique<Impl>())
 
 TApplication::~TApplication()
 {
-    forms_.clear();
+    Release();
     if (Application == this)
         Application = nullptr;
+}
+
+void TApplication::Release()
+{
+    forms_.clear();
 }
 
 void TApplication::Initialize()

@@ -95,7 +95,7 @@ HBITMAP DrawRetry(bool enabled)
     const COLORREF color = enabled ? RGB(0, 128, 0) : RGB(128, 128, 128);
     return DrawGlyph([&](HDC dc) {
         WithPenAndBrush(dc, CreatePen(PS_SOLID, 3, color), HBRUSH(GetStockObject(NULL_BRUSH)),
-                        [&] { Arc(dc, 3, 3, 16, 16, 3, 9, 7, 3); });
+                        [&] { Arc(dc, 3, 3, 16, 16, 4, 1, 16, 2); });
         const POINT head[] = {{1, 2}, {9, 2}, {4, 9}};
         WithPenAndBrush(dc, CreatePen(PS_SOLID, 1, color), CreateSolidBrush(color), [&] { Polygon(dc, head, 3); });
     });
