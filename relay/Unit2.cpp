@@ -1,38 +1,23 @@
 #include "relay/Unit2.h"
 
 #include "relay/PortChoice.h"
+#include "relay/PortKeeper.h"
 #include "relay/PortSeam.h"
 #include "relay/SafetyNet.h"
 #include "relay/SystemCalls.h"
-
-#include <memory>
 
 namespace {
 
 PortOutput* replacement = nullptr;
 
-// The port the program holds: opened by the first write and kept until the process ends; a
-// failed opening is tried afresh by the next write. The safety net knows the port for exactly
-// as long as it is held.
-class HeldPort {
-public:
-    ~HeldPort()
-    {
+// The safety net knows the port for exactly as long as it is held.
+void TellTheSafetyNet(const PortOutput* held)
+{
+    if (held)
+        safety_net::Arm(held->EmergencyRoute());
+    else
         safety_net::Disarm();
-    }
-
-    PortOutput& Get(std::uint16_t address)
-    {
-        if (!port_) {
-            port_ = OpenRelayPort(LinuxSystemCalls(), address);
-            safety_net::Arm(port_->EmergencyRoute());
-        }
-        return *port_;
-    }
-
-private:
-    std::unique_ptr<PortOutput> port_;
-};
+}
 
 } // namespace
 
@@ -43,11 +28,11 @@ void WritePort(std::uint16_t port, std::uint16_t value)
         return;
     }
     // Constructed before the net's exit hook is registered, so the hook runs first at exit.
-    static HeldPort held;
-    PortOutput& output = held.Get(port);
+    static PortKeeper kept([port] { return OpenRelayPort(LinuxSystemCalls(), port); }, TellTheSafetyNet);
+    kept.Port();
     const auto pattern = static_cast<RelayPattern>(value & 0xFF);
     safety_net::BeforeWrite(pattern);
-    output.Write(port, value);
+    kept.Write(port, value);
     safety_net::AfterWrite(pattern);
 }
 

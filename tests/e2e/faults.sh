@@ -25,7 +25,7 @@ never_mapped() {
 
 case "$1" in
 claim-refused)
-    EXPECT_MESSAGE=("0x378 (/dev/parport0)" "PPCLAIM" "(ENXIO)" "modprobe -r lp")
+    EXPECT_MESSAGE=("No se han podido cambiar los relés: " "PPCLAIM en /dev/parport0" "(ENXIO)" "modprobe -r lp")
     ( set +e; while :; do visible_window "$CONSOLE_TITLE"; sleep 0.02; done ) >"$WORK/mapped" &
     watcher=$!
     STARTED+=("$watcher")
