@@ -13,11 +13,9 @@ const char* const JoinGroupLp =
 const char* const LoadPpdev =
     "Cargue el módulo del núcleo para el puerto paralelo (sudo modprobe ppdev) y vuelva a intentarlo.";
 const char* const FreeFromOtherDriver =
-    "Otro controlador o programa está usando el puerto: cierre ese programa o descargue el controlador de "
-    "impresora (sudo modprobe -r lp) y vuelva a iniciar la consola.";
-const char* const RelaysUnknown =
-    "No se sabe qué relés están activados: si la máquina sigue moviéndose, corte su alimentación. "
-    "Compruebe el cable y la placa de relés.";
+    "Cierre el otro programa que usa el puerto, o descargue el controlador de impresora "
+    "(sudo modprobe -r lp), y vuelva a intentarlo.";
+const char* const CheckCable = "Compruebe el cable y la placa de relés.";
 const char* const CheckPort = "Compruebe el puerto paralelo y vuelva a intentarlo.";
 const char* const NextPressReopens =
     "Compruebe el cable, la tarjeta del puerto y la placa de relés: la próxima orden vuelve a abrir el puerto.";
@@ -55,12 +53,21 @@ std::string SystemErrorText(int error)
     return std::string(text) + " (" + symbol + ")";
 }
 
+namespace {
+
+// True after every refusal: the port was not opened yet (the relays are as the PC's start-up
+// left them) or is no longer answering, so the relays may be in any state.
+const char* const kRelaysUnknown =
+    "No se sabe qué relés están activados: si la máquina sigue moviéndose, corte su alimentación.";
+
+} // namespace
+
 std::string PortErrorMessage(const PortRefusal& refusal)
 {
     std::string detail = refusal.call;
     if (refusal.error != 0)
         detail += ": " + SystemErrorText(refusal.error);
-    return "No se han podido cambiar los relés: " + refusal.reason + ".\n" + refusal.remedy +
+    return "No se han podido cambiar los relés: " + refusal.reason + ".\n" + refusal.remedy + "\n" + kRelaysUnknown +
            "\nDetalle técnico: " + detail + ".";
 }
 

@@ -12,9 +12,10 @@ std::string HexAddress(std::uint16_t address);
 // "Permiso denegado (EACCES)".
 std::string SystemErrorText(int error);
 
-// What a refused port operation tells the operator, in three parts, each on its own line:
-// what did not happen and why, in plain words; what to do; and last the technical detail for
-// whoever maintains the PC (the call, the device, the system's error text and name).
+// What a refused port operation tells the operator, in three parts: what did not happen and why,
+// in plain words; what to do (the remedy, and what to do while the relays' state is unknown);
+// and last, on a line of its own, the technical detail for whoever maintains the PC (the call,
+// the device, the system's error text and name).
 struct PortRefusal {
     std::string reason; // "el puerto paralelo 0x378 no responde"
     std::string remedy; // one or more sentences
@@ -43,7 +44,7 @@ namespace remedy {
 extern const char* const JoinGroupLp;
 extern const char* const LoadPpdev;
 extern const char* const FreeFromOtherDriver;
-extern const char* const RelaysUnknown;
+extern const char* const CheckCable;
 extern const char* const CheckPort;
 extern const char* const NextPressReopens;
 } // namespace remedy

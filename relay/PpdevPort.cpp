@@ -160,6 +160,6 @@ void PpdevPort::Write(std::uint16_t port, std::uint16_t value)
     lastWriteFailedWithEio_ = error == EIO;
     if (gone)
         ThrowPortGone({"el puerto paralelo " + HexAddress(address_) + " ya no está disponible",
-                       std::string(remedy::RelaysUnknown) + "\n" + remedy::NextPressReopens, call, error});
-    ThrowPortError({"el puerto paralelo " + HexAddress(address_) + " no responde", remedy::RelaysUnknown, call, error});
+                       remedy::NextPressReopens, call, error});
+    ThrowPortError({"el puerto paralelo " + HexAddress(address_) + " no responde", remedy::CheckCable, call, error});
 }

@@ -54,6 +54,7 @@ void VerifyThreeParts(const QString& message, const QStringList& remedy, const Q
     static const QRegularExpression kernelTalk("PP[A-Z]+|/dev/|ioperm|\\bE[A-Z]{2,}\\b|\\(");
     QVERIFY2(!outcome.contains(kernelTalk), qPrintable("kernel talk in: " + outcome));
     const QString remedyText = lines.mid(1, lines.size() - 2).join('\n');
+    QVERIFY2(remedyText.contains("No se sabe qué relés están activados"), qPrintable(remedyText));
     for (const QString& fragment : remedy)
         QVERIFY2(remedyText.contains(fragment), qPrintable("«" + fragment + "» missing from what to do: " + remedyText));
     const QString technical = lines.back();
