@@ -12,7 +12,8 @@ CONSOLE_ERR=$WORK/console.err
 STARTED=()
 SIM_PID=
 CONSOLE_TITLE='^Control de Grua Excavadora$'
-BOX_TITLE='^control-grua$'
+# The console's message box bears the window's caption, or the program's name with no window up.
+BOX_TITLE='^(Control de Grua Excavadora|control-grua)$'
 # ASCII only: under the C locale the window system may carry the title in another encoding.
 BOARD_TITLE='^Simulador de rel'
 
@@ -159,12 +160,32 @@ on_screen() {
     echo "$((X + x)) $((Y + y))"
 }
 
-# Presses Return in the message box that is showing, and prints its id.
+# The ids of the console's message boxes on the screen: its dialog windows of that name.
+message_boxes() {
+    local id
+    for id in $(xdotool search --onlyvisible --name "$BOX_TITLE" 2>/dev/null); do
+        xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_DIALOG && echo "$id"
+    done
+    return 0
+}
+
+# Prints the id of the message box, waiting up to $1 seconds for it.
+wait_box() {
+    local box
+    for _ in $(seq $(( ${1:-10} * 20 ))); do
+        box=$(message_boxes | head -n1)
+        if [ -n "$box" ]; then echo "$box"; return 0; fi
+        sleep 0.05
+    done
+    fail "no message box appeared"
+}
+
+# Presses Return in the message box that is showing.
 dismiss_box() {
     local box
-    box=$(wait_window "$BOX_TITLE" "${1:-10}")
+    box=$(wait_box "${1:-10}")
     xdotool windowfocus --sync "$box" key Return
-    wait_for 5 test -z "$(visible_window "$BOX_TITLE")" || fail "the message box did not close"
+    wait_for 5 test -z "$(message_boxes)" || fail "the message box did not close"
 }
 
 pass() {

@@ -1,5 +1,6 @@
 #include "toolkit/Forms.h"
 
+#include "toolkit/qt/ErrorBox.h"
 #include "toolkit/qt/Glyphs.h"
 #include "toolkit/qt/Native.h"
 #include "toolkit/qt/OperatorScreen.h"
@@ -7,7 +8,6 @@
 #include "toolkit/qt/Widgets.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QTimer>
 
 #include <cstdio>
@@ -119,13 +119,15 @@ bool TForm::DoClose()
         return true;
     closing_ = true;
     TCloseAction action = caHide;
-    if (onClose_ && !Application->Guard([&] { onClose_(action); })) {
+    if (onClose_ && !Application->GuardLastStep([&] { onClose_(action); })) {
         // A failed close handler never traps the operator in the window, and the process does
         // not report success afterwards.
         Application->SetExitCode(1);
-        return true;
+        action = caHide;
     }
     closing_ = action != caNone;
+    if (closing_)
+        ErrorBox::CloseOpen(); // a message still open goes with its window
     return closing_;
 }
 
@@ -275,30 +277,73 @@ void TApplication::SuspendOnRequest()
     system_requests::SuspendNow();
 }
 
+namespace {
+
+// Said first in the last message before the console ends, since its window then goes.
+const char* const kEndingNotice = "La consola termina ahora.\n";
+
+// The window an error belongs to: the main window while it is up, else the active form, else
+// any form on the screen; none once every window has gone.
+QWidget* WindowForErrors()
+{
+    if (Application && Application->MainForm() && Application->MainForm()->Visible())
+        return WidgetOf(*Application->MainForm());
+    if (auto* active = dynamic_cast<FormWidget*>(QApplication::activeWindow()))
+        return active;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (dynamic_cast<FormWidget*>(window) && window->isVisible())
+            return window;
+    return nullptr;
+}
+
+void ToTerminal(const std::string& message)
+{
+    // The message outlives the box on the terminal the console was started from.
+    std::fprintf(stderr, "control-grua: %s\n", message.c_str());
+    std::fflush(stderr);
+}
+
+} // namespace
+
 void TApplication::ShowException(const std::exception& error)
 {
-    // The message also goes to the terminal the console was started from, where it outlives the box.
-    std::fprintf(stderr, "control-grua: %s\n", error.what());
-    std::fflush(stderr);
-    if (!QApplication::instance() || ending_)
+    if (!QApplication::instance() || ending_ || !WindowForErrors()) {
+        // No window to stand beside: the console ends after this message.
+        ShowExceptionBeforeEnd(error);
         return;
-    QWidget* parent = QApplication::activeWindow();
-    if (!parent && MainForm() && MainForm()->Visible())
-        parent = WidgetOf(*MainForm());
-    QMessageBox box(QMessageBox::Critical, QString::fromStdString(Title()), QString::fromUtf8(error.what()),
-                    QMessageBox::Ok, parent);
-    box.exec();
+    }
+    ToTerminal(error.what());
+    ErrorBox::Show(WindowForErrors(), QString::fromUtf8(error.what()));
+}
+
+void TApplication::ShowExceptionBeforeEnd(const std::exception& error)
+{
+    const std::string message = kEndingNotice + std::string(error.what());
+    ToTerminal(message);
+    // While the program ends on the system's request, the message goes to the terminal only.
+    if (QApplication::instance() && !ending_)
+        ErrorBox::ShowAndWait(WindowForErrors(), QString::fromStdString(message));
 }
 
 bool TApplication::Guard(const std::function<void()>& handler)
+{
+    return RunGuarded(handler, &TApplication::ShowException);
+}
+
+bool TApplication::GuardLastStep(const std::function<void()>& handler)
+{
+    return RunGuarded(handler, &TApplication::ShowExceptionBeforeEnd);
+}
+
+bool TApplication::RunGuarded(const std::function<void()>& handler, void (TApplication::*show)(const std::exception&))
 {
     try {
         handler();
         return true;
     } catch (const std::exception& error) {
-        ShowException(error);
+        (this->*show)(error);
     } catch (...) {
-        ShowException(Exception("Error interno desconocido."));
+        (this->*show)(Exception("Error interno desconocido."));
     }
     return false;
 }
