@@ -41,7 +41,26 @@ expect_lamps() {
     fail "$(head -n1 <<<"$wrong")"
 }
 
+# How much of the focus frame's blue a button shows in a screenshot.
+focus_frame_pixels() {
+    local x y
+    # shellcheck disable=SC2046
+    read -r x y <<<"$(on_screen "${AT[$2]}")"
+    convert "$1" -crop "149x29+$((x - 74))+$((y - 14))" +repage -fx 'b > r + 0.2 ? 1 : 0' -format '%[fx:mean*w*h]' info:
+}
+
 case "$1" in
+focus-at-start)
+    # Before any key: the frame stands on the first button, and on no other.
+    start_console_window
+    expect_writes 0x00
+    sleep 0.3
+    shot=$(screenshot focus)
+    [ "$(focus_frame_pixels "$shot" TraccionDerecha)" -gt 100 ] || fail "no focus frame on Traccion Der."
+    for other in TraccionIzquierda Adelante SubirBrazo Salir; do
+        [ "$(focus_frame_pixels "$shot" "$other")" = 0 ] || fail "a focus frame on $other"
+    done
+    ;;
 every-button)
     start_console_window
     expected=(0x00)

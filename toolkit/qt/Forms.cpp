@@ -78,7 +78,10 @@ void TForm::Show()
     widget->show();
     widget->activateWindow();
     QTimer::singleShot(0, widget, [this] { FitOuterSize(); });
-    // The first control in tab order takes the focus when the window appears.
+    // The first control in tab order takes the focus when the window appears, and shows it: the
+    // style draws the focus frame only once the keyboard has moved the focus, and Space or Enter
+    // work from the start.
+    widget->setAttribute(Qt::WA_KeyboardFocusChange);
     if (!tabChain_.empty())
         WidgetOf(*tabChain_.front())->setFocus(Qt::OtherFocusReason);
 }
