@@ -40,6 +40,11 @@ private slots:
         QTest::newRow("gone from the second") << "gone-from=2" << true << "gone-from=2";
         QTest::newRow("write 0 does not exist") << "write-fails=0" << false << "none";
         QTest::newRow("no number") << "gone-from=" << false << "none";
+        QTest::newRow("away for the third and fourth") << "gone-between=3:4" << true << "gone-between=3:4";
+        QTest::newRow("away for one attempt") << "gone-between=2:2" << true << "gone-between=2:2";
+        QTest::newRow("back before it went") << "gone-between=4:3" << false << "none";
+        QTest::newRow("no end") << "gone-between=3" << false << "none";
+        QTest::newRow("no start") << "gone-between=:3" << false << "none";
         QTest::newRow("trailing text") << "write-fails=2x" << false << "none";
         QTest::newRow("unknown") << "smoke" << false << "none";
     }
@@ -52,6 +57,33 @@ private slots:
         BoardFaults faults;
         QCOMPARE(faults.Add(spec.toStdString()), accepted);
         QCOMPARE(QString::fromStdString(faults.Describe()), described);
+    }
+
+    void faultsAddUp()
+    {
+        BoardFaults faults;
+        QVERIFY(faults.Add("write-fails=4") && faults.Add("write-fails=2") && faults.Add("gone-between=6:7"));
+        QCOMPARE(QString::fromStdString(faults.Describe()), QString("write-fails=2, write-fails=4, gone-between=6:7"));
+    }
+
+    void whenThePortIsAway_data()
+    {
+        QTest::addColumn<QString>("spec");
+        QTest::addColumn<QList<int>>("away"); // of the attempts 1 to 8
+        QTest::newRow("gone from the third") << "gone-from=3" << QList<int>{3, 4, 5, 6, 7, 8};
+        QTest::newRow("away for the third and fourth") << "gone-between=3:4" << QList<int>{3, 4};
+        QTest::newRow("away for the second only") << "gone-between=2:2" << QList<int>{2};
+        QTest::newRow("a write that fails is no absence") << "write-fails=3" << QList<int>{};
+    }
+
+    void whenThePortIsAway()
+    {
+        QFETCH(QString, spec);
+        QFETCH(QList<int>, away);
+        BoardFaults faults;
+        QVERIFY(faults.Add(spec.toStdString()));
+        for (int attempt = 1; attempt <= 8; ++attempt)
+            QCOMPARE(faults.GoneAt(attempt), away.contains(attempt));
     }
 
     void theWindowShowsTheByteOnThePort_data()
