@@ -86,6 +86,36 @@ private slots:
             QCOMPARE(faults.GoneAt(attempt), away.contains(attempt));
     }
 
+    void theWindowStandsBesideTheConsoleWhollyOnTheScreen_data()
+    {
+        QTest::addColumn<QRect>("screen");
+        QTest::addColumn<QString>("where");
+        QTest::newRow("1400x800: to the right") << QRect(0, 0, 1400, 800) << "right";
+        QTest::newRow("1920x1080: to the right") << QRect(0, 0, 1920, 1080) << "right";
+        QTest::newRow("1280x1024: below") << QRect(0, 0, 1280, 1024) << "below";
+        QTest::newRow("1024x768: below") << QRect(0, 0, 1024, 768) << "below";
+        QTest::newRow("800x600: over the console's bottom") << QRect(0, 0, 800, 600) << "over";
+    }
+
+    void theWindowStandsBesideTheConsoleWhollyOnTheScreen()
+    {
+        QFETCH(QRect, screen);
+        QFETCH(QString, where);
+        const QRect console(167, 140, 704, 385);
+        BoardWindow window(true, screen);
+        window.show();
+        const QRect board = window.geometry();
+        const QString text = QString("%1,%2 %3x%4").arg(board.x()).arg(board.y()).arg(board.width()).arg(board.height());
+        QVERIFY2(screen.contains(board.adjusted(0, 0, 10, 32)), qPrintable(text)); // with room for a frame
+        QVERIFY2(board.size().expandedTo(window.minimumSizeHint()) == board.size(), qPrintable(text));
+        if (where == "right")
+            QVERIFY2(board.left() > console.right() && board.top() == console.top(), qPrintable(text));
+        if (where == "below")
+            QVERIFY2(board.top() > console.bottom() && board.left() == console.left(), qPrintable(text));
+        if (where == "over")
+            QVERIFY2(board.bottom() == screen.bottom() - 32, qPrintable(text));
+    }
+
     void theWindowShowsTheByteOnThePort_data()
     {
         QTest::addColumn<int>("latch");
