@@ -7,7 +7,7 @@ BUILD=(cmake ninja-build g++ pkg-config
        qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-translations-l10n libgl-dev
        umockdev libumockdev-dev libcap-dev
        fonts-liberation2 fonts-dejavu-core)
-TEST=(xvfb xdotool imagemagick x11-utils libx11-dev tmux iproute2 procps)
+TEST=(xvfb xdotool imagemagick x11-utils libx11-dev tmux iproute2 procps openbox)
 
 packages=("${BUILD[@]}")
 [ "${1:-run}" = test ] && packages+=("${TEST[@]}")

@@ -104,16 +104,16 @@ private slots:
         const QRect console(167, 140, 704, 385);
         BoardWindow window(true, screen);
         window.show();
-        const QRect board = window.geometry();
+        const QRect board = window.frameGeometry();
         const QString text = QString("%1,%2 %3x%4").arg(board.x()).arg(board.y()).arg(board.width()).arg(board.height());
-        QVERIFY2(screen.contains(board.adjusted(0, 0, 10, 32)), qPrintable(text)); // with room for a frame
+        QVERIFY2(screen.contains(board), qPrintable(text));
         QVERIFY2(board.size().expandedTo(window.minimumSizeHint()) == board.size(), qPrintable(text));
         if (where == "right")
             QVERIFY2(board.left() > console.right() && board.top() == console.top(), qPrintable(text));
         if (where == "below")
             QVERIFY2(board.top() > console.bottom() && board.left() == console.left(), qPrintable(text));
         if (where == "over")
-            QVERIFY2(board.bottom() == screen.bottom() - 32, qPrintable(text));
+            QVERIFY2(board.intersects(console) && board.top() > console.center().y(), qPrintable(text));
     }
 
     void theWindowShowsTheByteOnThePort_data()

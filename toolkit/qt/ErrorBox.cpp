@@ -24,6 +24,8 @@ constexpr int kMinWidth = 420;
 ErrorBox::ErrorBox(QWidget* window) : QDialog(window), window_(window)
 {
     setObjectName("errorBox");
+    // A message, not a window to keep: its frame offers closing only.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_DeleteOnClose);
     // The window keeps the keyboard: Space or Enter pressed for a console button must reach it.
     setAttribute(Qt::WA_ShowWithoutActivating);

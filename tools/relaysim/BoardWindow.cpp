@@ -109,8 +109,10 @@ BoardWindow::BoardWindow(bool noRealPort, QRect screen)
     layout->setRowStretch(tall ? 2 : 1, 1);
 
     ShowState({});
+    // move() places the frame, as the console's layout does; setGeometry() would place the inside.
     if (tall) {
-        setGeometry(QRect(right.topLeft(), kTallSize));
+        resize(kTallSize);
+        move(right.topLeft());
         return;
     }
     // The texts' longest line, so that the window does not change its size as they change.
@@ -122,7 +124,8 @@ BoardWindow::BoardWindow(bool noRealPort, QRect screen)
     // Where even that does not fit, the board keeps wholly on the screen, over the console's bottom.
     at.setX(std::max(screen.left(), std::min(at.x(), screen.right() + 1 - outer.width())));
     at.setY(std::max(screen.top(), std::min(at.y(), screen.bottom() + 1 - outer.height())));
-    setGeometry(QRect(at, size));
+    resize(size);
+    move(at);
 }
 
 void BoardWindow::ShowState(const BoardState& state)
