@@ -69,6 +69,14 @@ stop-while-the-box-is-open)
     expect_exit 0
     [ -z "$(message_boxes)" ] || fail "the message box outlived the console"
     ;;
+salir-while-the-box-is-open)
+    start_console_window --fault write-fails=2
+    click Adelante
+    expect_one_box
+    click Salir
+    expect_exit 0
+    expect_writes 0x00 0x00
+    ;;
 port-comes-back)
     # The port is away for the third and fourth attempts and back for the fifth.
     start_console_window --fault gone-between=3:4
