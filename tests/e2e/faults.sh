@@ -29,16 +29,28 @@ lamp_colour() {
     pixel "$1" $(on_screen "${LAMP[$2]}")
 }
 
-# Checks in a fresh screenshot that exactly the lamp of $1 is lit (none for "").
-expect_lamps() {
+# What is wrong with the lamps in a fresh screenshot, if exactly the lamp of $1 (none for "") is
+# not the one lit.
+wrong_lamps() {
     local shot motion colour want
-    shot=$(screenshot "lamps-${1:-none}-$RANDOM")
+    shot=$(screenshot "lamps-${1:-none}")
     for motion in "${!LAMP[@]}"; do
         colour=$(lamp_colour "$shot" "$motion")
         want="#ABABAB"
         [ "$motion" = "$1" ] && want="#FF0000"
-        [ "$colour" = "$want" ] || fail "the lamp of $motion is $colour, expected $want"
+        [ "$colour" = "$want" ] || echo "the lamp of $motion is $colour, expected $want"
     done
+}
+
+# Checks that exactly the lamp of $1 is lit, giving a slow (sanitized) build a moment to paint.
+expect_lamps() {
+    local wrong
+    for _ in $(seq 20); do
+        wrong=$(wrong_lamps "$1")
+        [ -z "$wrong" ] && return 0
+        sleep 0.1
+    done
+    fail "$(head -n1 <<<"$wrong")"
 }
 
 expect_one_box() {
