@@ -81,7 +81,8 @@ void ErrorBox::SetMessage(const QString& message)
 void ErrorBox::Show(QWidget* window, const QString& message)
 {
     LoadSpanishStandardTexts();
-    if (!shown || shown->window_ != window) {
+    // A box already dismissed may be on its way out: a new one takes its place.
+    if (!Open() || shown->window_ != window) {
         CloseOpen();
         shown = new ErrorBox(window);
     }
