@@ -23,36 +23,6 @@ never_mapped() {
     ! grep -q . "$WORK/mapped"
 }
 
-# The colour of the lamp of $2 in the screenshot $1.
-lamp_colour() {
-    # shellcheck disable=SC2046
-    pixel "$1" $(on_screen "${LAMP[$2]}")
-}
-
-# What is wrong with the lamps in a fresh screenshot, if exactly the lamp of $1 (none for "") is
-# not the one lit.
-wrong_lamps() {
-    local shot motion colour want
-    shot=$(screenshot "lamps-${1:-none}")
-    for motion in "${!LAMP[@]}"; do
-        colour=$(lamp_colour "$shot" "$motion")
-        want="#ABABAB"
-        [ "$motion" = "$1" ] && want="#FF0000"
-        [ "$colour" = "$want" ] || echo "the lamp of $motion is $colour, expected $want"
-    done
-}
-
-# Checks that exactly the lamp of $1 is lit, giving a slow (sanitized) build a moment to paint.
-expect_lamps() {
-    local wrong
-    for _ in $(seq 20); do
-        wrong=$(wrong_lamps "$1")
-        [ -z "$wrong" ] && return 0
-        sleep 0.1
-    done
-    fail "$(head -n1 <<<"$wrong")"
-}
-
 expect_one_box() {
     wait_box >/dev/null
     [ "$(message_boxes | wc -l)" = 1 ] || fail "$(message_boxes | wc -l) message boxes are open"

@@ -137,6 +137,33 @@ declare -A LAMP=(
     [SubirBrazo]="613 86" [BajarBrazo]="615 145" [AbreGarra]="616 201" [CierraGarra]="616 259"
 )
 
+# Prints what is wrong with the lamps in a screenshot, where not exactly the lamp of $1 is lit
+# (none for "").
+wrong_lamps() {
+    local shot motion colour
+    shot=$(screenshot "lamps-${1:-none}")
+    for motion in "${!LAMP[@]}"; do
+        # shellcheck disable=SC2046
+        colour=$(pixel "$shot" $(on_screen "${LAMP[$motion]}"))
+        if [ "$motion" = "$1" ]; then
+            [ "$colour" = "#FF0000" ] || echo "the lamp of $motion is $colour, not red"
+        else
+            [ "$colour" = "#ABABAB" ] || echo "the lamp of $motion is $colour while ${1:-nothing} runs"
+        fi
+    done
+}
+
+# Checks that exactly the lamp of $1 is lit, giving a slow (sanitized) build a moment to paint.
+expect_lamps() {
+    local wrong
+    for _ in $(seq 20); do
+        wrong=$(wrong_lamps "$1")
+        [ -z "$wrong" ] && return 0
+        sleep 0.1
+    done
+    fail "$(head -n1 <<<"$wrong")"
+}
+
 click() {
     # shellcheck disable=SC2086
     xdotool mousemove --window "$WID" ${AT[$1]} click 1
