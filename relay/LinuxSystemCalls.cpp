@@ -12,6 +12,7 @@
 #include <sys/io.h>
 #endif
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -123,6 +124,28 @@ public:
             return std::nullopt;
         }
         return contents;
+    }
+
+    std::optional<std::vector<std::string>> ListDirectory(const std::string& path) override
+    {
+        DIR* folder = ::opendir(path.c_str());
+        if (!folder)
+            return std::nullopt;
+        std::vector<std::string> names;
+        errno = 0;
+        while (const dirent* entry = ::readdir(folder)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..")
+                names.push_back(name);
+        }
+        const int readError = errno;
+        ::closedir(folder);
+        if (readError != 0) {
+            errno = readError;
+            return std::nullopt;
+        }
+        std::sort(names.begin(), names.end());
+        return names;
     }
 
     int Open(const std::string& path, int flags) override { return ::open(path.c_str(), flags | O_CLOEXEC); }

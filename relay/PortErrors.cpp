@@ -13,8 +13,11 @@ const char* const JoinGroupLp =
 const char* const LoadPpdev =
     "Cargue el módulo del núcleo para el puerto paralelo (sudo modprobe ppdev) y vuelva a intentarlo.";
 const char* const FreeFromOtherDriver =
-    "Cierre el otro programa que usa el puerto, o descargue el controlador de impresora "
-    "(sudo modprobe -r lp), y vuelva a intentarlo.";
+    "Otro controlador o programa está usando el puerto: cierre ese programa o descargue el controlador de "
+    "impresora (sudo modprobe -r lp) y vuelva a intentarlo.";
+const char* const UnloadLp = "Descargue el controlador de impresora (sudo modprobe -r lp) y vuelva a intentarlo.";
+const char* const CloseOtherProgram =
+    "Cierre la otra consola o el programa que está usando el puerto paralelo y vuelva a intentarlo.";
 const char* const CheckCable = "Compruebe el cable y la placa de relés.";
 const char* const CheckPort = "Compruebe el puerto paralelo y vuelva a intentarlo.";
 const char* const NextPressReopens =

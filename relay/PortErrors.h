@@ -44,6 +44,8 @@ namespace remedy {
 extern const char* const JoinGroupLp;
 extern const char* const LoadPpdev;
 extern const char* const FreeFromOtherDriver;
+extern const char* const UnloadLp;
+extern const char* const CloseOtherProgram;
 extern const char* const CheckCable;
 extern const char* const CheckPort;
 extern const char* const NextPressReopens;

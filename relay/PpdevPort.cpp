@@ -1,6 +1,7 @@
 #include "relay/PpdevPort.h"
 
 #include "relay/PortErrors.h"
+#include "relay/PortHolder.h"
 #include "relay/SystemCalls.h"
 
 #include <fcntl.h>
@@ -8,11 +9,8 @@
 #include <sys/ioctl.h>
 
 #include <cerrno>
-#include <condition_variable>
 #include <cstdio>
-#include <memory>
-#include <mutex>
-#include <thread>
+#include <vector>
 
 namespace {
 
@@ -41,10 +39,6 @@ PortRefusal ClaimRefusal(int error, const std::string& port)
     case EACCES:
     case EPERM:
         return {"la consola no tiene permiso para usar el puerto paralelo " + port, remedy::JoinGroupLp};
-    case ENXIO:
-    case EBUSY:
-    case ETIMEDOUT:
-        return {"otro programa o controlador está usando el puerto paralelo " + port, remedy::FreeFromOtherDriver};
     default:
         return {"el puerto paralelo " + port + " no se ha podido tomar", remedy::CheckPort};
     }
@@ -58,55 +52,9 @@ PortRefusal Refused(PortRefusal refusal, const std::string& call, int error)
     return refusal;
 }
 
-// The claim runs on a thread of its own so that a claim the kernel keeps waiting (a port held by
-// someone else) cannot freeze the window: after the timeout the console gives up, and the thread,
-// whenever its claim returns, gives the port back and closes the device itself.
-struct PendingClaim {
-    std::mutex mutex;
-    std::condition_variable finished;
-    bool done = false;
-    bool abandoned = false;
-    int result = -1;
-    int error = 0;
-};
-
-// Returns 0, or the errno of the failed claim (ETIMEDOUT when it did not return in time). On
-// timeout the descriptor belongs to the claiming thread from then on.
-int ClaimWithin(SystemCalls& system, int fd, std::chrono::milliseconds timeout)
-{
-    auto claim = std::make_shared<PendingClaim>();
-    try {
-        std::thread([&system, fd, claim] {
-            const int result = system.Ioctl(fd, PPCLAIM, nullptr);
-            const int error = errno;
-            std::unique_lock lock(claim->mutex);
-            if (claim->abandoned) {
-                lock.unlock();
-                if (result == 0)
-                    system.Ioctl(fd, PPRELEASE, nullptr);
-                system.Close(fd);
-                return;
-            }
-            claim->done = true;
-            claim->result = result;
-            claim->error = error;
-            claim->finished.notify_all();
-        }).detach();
-    } catch (const std::system_error&) {
-        return EAGAIN;
-    }
-    std::unique_lock lock(claim->mutex);
-    if (!claim->finished.wait_for(lock, timeout, [&] { return claim->done; })) {
-        claim->abandoned = true;
-        return ETIMEDOUT;
-    }
-    return claim->result == 0 ? 0 : claim->error;
-}
-
 } // namespace
 
-PpdevPort::PpdevPort(SystemCalls& system, std::uint16_t address, std::string device,
-                     std::chrono::milliseconds claimTimeout)
+PpdevPort::PpdevPort(SystemCalls& system, std::uint16_t address, std::string device)
     : system_(system), address_(address), device_(std::move(device))
 {
     const int fd = system_.Open(device_, O_RDWR);
@@ -119,16 +67,20 @@ PpdevPort::PpdevPort(SystemCalls& system, std::uint16_t address, std::string dev
         system_.Close(fd);
         ThrowPortError(Refused(ClaimRefusal(error, HexAddress(address_)), "PPEXCL en " + device_, error));
     }
-    const int claimError = ClaimWithin(system_, fd, claimTimeout);
-    if (claimError == ETIMEDOUT) {
-        ThrowPortError(Refused(ClaimRefusal(ETIMEDOUT, HexAddress(address_)),
-                               "PPCLAIM en " + device_ + " sin respuesta en " +
-                                   std::to_string(claimTimeout.count()) + " ms",
-                               ETIMEDOUT));
-    }
-    if (claimError != 0) {
+    // The first claim registers the console on the port, exclusively: the kernel refuses that at
+    // once, with ENXIO, while another driver or program is registered there.
+    if (system_.Ioctl(fd, PPCLAIM, nullptr) != 0) {
+        const int error = errno;
         system_.Close(fd);
-        ThrowPortError(Refused(ClaimRefusal(claimError, HexAddress(address_)), "PPCLAIM en " + device_, claimError));
+        PortRefusal refusal = ClaimRefusal(error, HexAddress(address_));
+        if (error == ENXIO || error == EBUSY) {
+            const std::vector<std::string> holders = PortHolders(system_, device_);
+            refusal.reason = holders.empty() ? "el puerto paralelo " + HexAddress(address_) + " está ocupado"
+                                             : "el puerto paralelo " + HexAddress(address_) + " lo tiene " +
+                                                   DescribeHolders(holders);
+            refusal.remedy = FreeFromHoldersRemedy(holders);
+        }
+        ThrowPortError(Refused(refusal, "PPCLAIM en " + device_, error));
     }
     fd_ = fd;
 }

@@ -2,21 +2,17 @@
 
 #include "relay/PortOutput.h"
 
-#include <chrono>
 #include <string>
 
 class SystemCalls;
 
 // The relay port through the kernel's parallel-port driver (ppdev): the device is opened,
 // registered exclusively and claimed once, so no other driver or program can change the relays
-// while the console runs; each write then sets the data register with one PPWDATA.
+// while the console runs; each write then sets the data register with one PPWDATA. An exclusive
+// claim never waits: the kernel refuses it at once while anyone else is registered on the port.
 class PpdevPort final : public PortOutput {
 public:
-    // How long the claim may take before the port counts as held by someone else.
-    static constexpr std::chrono::milliseconds kClaimTimeout{2000};
-
-    PpdevPort(SystemCalls& system, std::uint16_t address, std::string device,
-              std::chrono::milliseconds claimTimeout = kClaimTimeout);
+    PpdevPort(SystemCalls& system, std::uint16_t address, std::string device);
     ~PpdevPort() override;
 
     void Write(std::uint16_t port, std::uint16_t value) override;

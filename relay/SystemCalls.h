@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 // The few system calls the port backends make. Each behaves as its libc namesake: -1 with
 // errno set on failure. The backends take them as a parameter so that tests can make every
@@ -13,6 +14,8 @@ public:
 
     // The contents of a small file, or nothing (errno set) when it cannot be read.
     virtual std::optional<std::string> ReadFile(const std::string& path) = 0;
+    // The names in a folder, without "." and "..", sorted; nothing (errno set) when it cannot be read.
+    virtual std::optional<std::vector<std::string>> ListDirectory(const std::string& path) = 0;
     virtual int Open(const std::string& path, int flags) = 0;
     virtual int Ioctl(int fd, unsigned long request, void* argument) = 0;
     virtual int Close(int fd) = 0;

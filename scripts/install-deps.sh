@@ -8,18 +8,31 @@ BUILD=(cmake ninja-build g++ pkg-config
        umockdev libumockdev-dev libcap-dev
        fonts-liberation2 fonts-dejavu-core)
 TEST=(xvfb xdotool imagemagick x11-utils libx11-dev tmux iproute2 procps openbox)
+# Installed without what they recommend: the emulated PC of the kernel tests needs none of it
+# (qemu-system-x86 alone would otherwise bring some 150 packages).
+TEST_LEAN=(qemu-system-x86 busybox-static)
 
 packages=("${BUILD[@]}")
-[ "${1:-run}" = test ] && packages+=("${TEST[@]}")
+lean=()
+if [ "${1:-run}" = test ]; then
+    packages+=("${TEST[@]}")
+    lean+=("${TEST_LEAN[@]}")
+fi
 
-missing=()
-for package in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
+missing_of() {
+    local package
+    for package in "$@"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || echo "$package"
+    done
+}
+mapfile -t missing < <(missing_of "${packages[@]}")
+mapfile -t missing_lean < <(missing_of "${lean[@]}")
+[ ${#missing[@]} -eq 0 ] && [ ${#missing_lean[@]} -eq 0 ] && exit 0
 
-echo "Installing: ${missing[*]}"
+echo "Installing:" "${missing[@]}" "${missing_lean[@]}"
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+install=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq -o DPkg::Lock::Timeout=300)
 "${sudo[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
+[ ${#missing[@]} -eq 0 ] || "${install[@]}" "${missing[@]}" >/dev/null
+[ ${#missing_lean[@]} -eq 0 ] || "${install[@]}" --no-install-recommends "${missing_lean[@]}" >/dev/null

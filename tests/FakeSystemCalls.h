@@ -6,19 +6,20 @@
 #include <sys/ioctl.h>
 
 #include <cerrno>
-#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
-// A system whose calls the test scripts: files under /proc, device nodes, an errno for any
-// step, and a claim that waits until the test lets it go. It records every call, and which
-// descriptors are open, so a test sees what a failure left behind.
+// A system whose calls the test scripts: files and folders under /proc, device nodes and an
+// errno for any step. It records every call, which descriptors are open and on which thread the
+// port was claimed, so a test sees what a failure left behind.
 class FakeSystemCalls : public SystemCalls {
 public:
     std::map<std::string, std::string> files;
+    std::map<std::string, std::vector<std::string>> folders;
     std::set<std::string> nodes;
     int openError = 0;
     int exclusiveError = 0;
@@ -26,13 +27,24 @@ public:
     int writeError = 0;
     int ioPermError = 0;
     int dropError = 0;
-    bool claimWaits = false;
+    std::thread::id claimThread;
 
     std::optional<std::string> ReadFile(const std::string& path) override
     {
         Log("read " + path);
         const auto found = files.find(path);
         if (found == files.end()) {
+            errno = ENOENT;
+            return std::nullopt;
+        }
+        return found->second;
+    }
+
+    std::optional<std::vector<std::string>> ListDirectory(const std::string& path) override
+    {
+        Log("list " + path);
+        const auto found = folders.find(path);
+        if (found == folders.end()) {
             errno = ENOENT;
             return std::nullopt;
         }
@@ -58,13 +70,10 @@ public:
         case PPEXCL:
             Log("PPEXCL");
             return Result(exclusiveError);
-        case PPCLAIM: {
+        case PPCLAIM:
             Log("PPCLAIM");
-            std::unique_lock lock(mutex_);
-            released_.wait(lock, [&] { return !claimWaits; });
-            lock.unlock();
+            claimThread = std::this_thread::get_id();
             return Result(claimError);
-        }
         case PPRELEASE:
             Log("PPRELEASE");
             return 0;
@@ -103,13 +112,6 @@ public:
         Log("outw " + std::to_string(port) + " " + std::to_string(value));
     }
 
-    void LetClaimGo()
-    {
-        std::lock_guard lock(mutex_);
-        claimWaits = false;
-        released_.notify_all();
-    }
-
     std::vector<std::string> Calls() const
     {
         std::lock_guard lock(mutex_);
@@ -121,7 +123,7 @@ public:
     {
         std::vector<std::string> result;
         for (const std::string& call : Calls())
-            if (call.rfind("read ", 0) != 0)
+            if (call.rfind("read ", 0) != 0 && call.rfind("list ", 0) != 0)
                 result.push_back(call);
         return result;
     }
@@ -149,7 +151,6 @@ private:
     }
 
     mutable std::mutex mutex_;
-    std::condition_variable released_;
     std::vector<std::string> calls_;
     std::set<int> openFds_;
     int nextFd_ = 3;

@@ -10,12 +10,12 @@
 #include "relay/Unit2.h"
 #include "toolkit/Exception.h"
 
-#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTest>
 
 #include <cerrno>
 #include <memory>
+#include <thread>
 
 using Calls = std::vector<std::string>;
 Q_DECLARE_METATYPE(Calls)
@@ -51,7 +51,7 @@ void VerifyThreeParts(const QString& message, const QStringList& remedy, const Q
     const QString outcome = lines.front();
     QVERIFY2(outcome.startsWith("No se han podido cambiar los relés: ") && outcome.endsWith('.'), qPrintable(outcome));
     QVERIFY2(outcome.contains("0x378"), qPrintable(outcome));
-    static const QRegularExpression kernelTalk("PP[A-Z]+|/dev/|ioperm|\\bE[A-Z]{2,}\\b|\\(");
+    static const QRegularExpression kernelTalk("PP[A-Z]+|/dev/|ioperm|capset|\\bE[A-Z]{2,}\\b");
     QVERIFY2(!outcome.contains(kernelTalk), qPrintable("kernel talk in: " + outcome));
     const QString remedyText = lines.mid(1, lines.size() - 2).join('\n');
     QVERIFY2(remedyText.contains("No se sabe qué relés están activados"), qPrintable(remedyText));
@@ -130,8 +130,6 @@ private slots:
                                      << QStringList{"PPCLAIM", "(EBUSY)"};
         QTest::newRow("claim EIO") << "claim" << EIO << QStringList{"Compruebe el puerto"}
                                    << QStringList{"PPCLAIM", "entrada/salida (EIO)"};
-        QTest::newRow("claim never answers") << "claim-hangs" << ETIMEDOUT << QStringList{"modprobe -r lp"}
-                                             << QStringList{"PPCLAIM", "150 ms", dev, "(ETIMEDOUT)"};
         QTest::newRow("write EIO") << "write" << EIO << QStringList{"corte su alimentación"}
                                    << QStringList{"PPWDATA 0x23 en " + dev, "(EIO)"};
         QTest::newRow("write ENODEV, port gone") << "write" << ENODEV
@@ -144,6 +142,8 @@ private slots:
         QTest::newRow("direct I/O, no CAP_SYS_RAWIO or lockdown")
             << "ioperm" << EPERM << QStringList{"CAP_SYS_RAWIO", "grupo lp"}
             << QStringList{"ioperm", "Operación no permitida (EPERM)"};
+        QTest::newRow("direct I/O, privileges not dropped") << "capset" << EPERM << QStringList{"modprobe parport_pc ppdev"}
+                                                            << QStringList{"capset", "(EPERM)"};
     }
 
     void everyRefusalReadsInThreeParts()
@@ -155,23 +155,16 @@ private slots:
         FakeSystemCalls system;
         system.nodes.insert("/dev/parport0");
         QString message;
-        if (step == "ioperm") {
-            system.ioPermError = error;
+        if (step == "ioperm" || step == "capset") {
+            (step == "ioperm" ? system.ioPermError : system.dropError) = error;
             message = MessageOf([&] { DirectIoPort port(system, RelayPortAddress); });
         } else if (step == "write" || step == "other-address") {
             PpdevPort port(system, RelayPortAddress, "/dev/parport0");
             system.writeError = error;
             message = MessageOf([&] { port.Write(step == "write" ? RelayPortAddress : 0x278, 0x23); });
         } else {
-            if (step == "claim-hangs")
-                system.claimWaits = true;
-            else
-                (step == "open" ? system.openError : step == "exclusive" ? system.exclusiveError : system.claimError) = error;
-            message = MessageOf([&] {
-                PpdevPort port(system, RelayPortAddress, "/dev/parport0", std::chrono::milliseconds(150));
-            });
-            system.LetClaimGo();
-            QTRY_COMPARE(system.OpenDescriptors(), 0u); // the claiming thread is done with the system
+            (step == "open" ? system.openError : step == "exclusive" ? system.exclusiveError : system.claimError) = error;
+            message = MessageOf([&] { PpdevPort port(system, RelayPortAddress, "/dev/parport0"); });
         }
         VerifyThreeParts(message, remedy, detail);
     }
@@ -285,22 +278,54 @@ private slots:
         QCOMPARE(system.PortCalls().back(), std::string("PPWDATA 0"));
     }
 
-    void aClaimThatHangsGivesUpAndIsCleanedUpLater()
+    void theClaimIsOnePlainCallOnTheCallersThread()
     {
         FakeSystemCalls system;
         system.nodes.insert("/dev/parport0");
-        system.claimWaits = true;
-        QElapsedTimer clock;
-        clock.start();
-        const QString message = MessageOf(
-            [&] { PpdevPort port(system, RelayPortAddress, "/dev/parport0", std::chrono::milliseconds(150)); });
-        QVERIFY2(clock.elapsed() < 1500, "the console waited for the claim");
-        VerifyMentions(message, {"0x378", "/dev/parport0", "PPCLAIM", "(ETIMEDOUT)", "modprobe -r lp"});
-        // The claim, once it returns, is given back and the device closed by its own thread.
-        system.LetClaimGo();
-        QTRY_COMPARE(system.OpenDescriptors(), 0u);
-        const Calls calls = system.PortCalls();
-        QCOMPARE(Calls(calls.end() - 2, calls.end()), (Calls{"PPRELEASE", "close"}));
+        PpdevPort port(system, RelayPortAddress, "/dev/parport0");
+        QCOMPARE(system.PortCalls(), (Calls{"open /dev/parport0", "PPEXCL", "PPCLAIM"}));
+        QCOMPARE(system.claimThread, std::this_thread::get_id());
+    }
+
+    void aRefusedClaimNamesWhoHoldsThePort_data()
+    {
+        QTest::addColumn<QStringList>("listed"); // under /proc/sys/dev/parport/parport0/devices
+        QTest::addColumn<QStringList>("mentions");
+        QTest::addColumn<QString>("absent");
+        QTest::newRow("printer driver") << QStringList{"active", "lp"}
+                                        << QStringList{"0x378", "/dev/parport0", "PPCLAIM", "(ENXIO)", "controlador de impresora del núcleo (lp)",
+                                                       "sudo modprobe -r lp"}
+                                        << "otra consola";
+        QTest::newRow("another console") << QStringList{"active", "ppdev0"}
+                                         << QStringList{"0x378", "/dev/parport0", "(ENXIO)", "otra consola abierta (ppdev0)",
+                                                        "Cierre la otra consola"}
+                                         << "modprobe -r lp";
+        QTest::newRow("printer driver and a program") << QStringList{"active", "lp", "ppdev0"}
+                                                      << QStringList{"(lp) y otro programa", "modprobe -r lp",
+                                                                     "Cierre la otra consola"}
+                                                      << "«";
+        QTest::newRow("some other driver") << QStringList{"active", "plip0"}
+                                           << QStringList{"el controlador del núcleo «plip0»", "Otro controlador"}
+                                           << "(lp)";
+        QTest::newRow("nobody listed") << QStringList{"active"} << QStringList{"0x378", "/dev/parport0", "(ENXIO)", "Otro controlador"}
+                                       << "lo tiene";
+    }
+
+    void aRefusedClaimNamesWhoHoldsThePort()
+    {
+        QFETCH(QStringList, listed);
+        QFETCH(QStringList, mentions);
+        QFETCH(QString, absent);
+        FakeSystemCalls system;
+        system.nodes.insert("/dev/parport0");
+        system.claimError = ENXIO;
+        for (const QString& name : listed)
+            system.folders[kProc + "parport0/devices"].push_back(name.toStdString());
+        const QString message = MessageOf([&] { PpdevPort port(system, RelayPortAddress, "/dev/parport0"); });
+        VerifyMentions(message, mentions);
+        VerifyThreeParts(message, {}, {"PPCLAIM en /dev/parport0", "(ENXIO)"});
+        QVERIFY2(!message.contains(absent), qPrintable("«" + absent + "» in: " + message));
+        QCOMPARE(system.OpenDescriptors(), 0u);
     }
 
     void theClaimIsHeldForTheLifeOfThePort()

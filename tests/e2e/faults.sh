@@ -83,7 +83,9 @@ port-comes-back)
     expect_writes 0x00 0x33 0x13 0x00
     ;;
 claim-refused)
-    EXPECT_MESSAGE=("No se han podido cambiar los relés: " "PPCLAIM en /dev/parport0" "(ENXIO)" "modprobe -r lp")
+    # The printer driver has the port.
+    EXPECT_MESSAGE=("No se han podido cambiar los relés: el puerto paralelo 0x378 lo tiene el controlador de impresora del núcleo (lp)."
+                    "PPCLAIM en /dev/parport0" "(ENXIO)" "modprobe -r lp")
     ( set +e; while :; do visible_window "$CONSOLE_TITLE"; sleep 0.02; done ) >"$WORK/mapped" &
     watcher=$!
     STARTED+=("$watcher")
@@ -92,11 +94,10 @@ claim-refused)
     never_mapped || fail "the window was shown"
     ;;
 port-busy)
-    EXPECT_MESSAGE=("PPCLAIM" "(ETIMEDOUT)" "modprobe -r lp")
-    started=$(date +%s%N)
+    # Another console has the port: refused at once, and the message says who holds it.
+    EXPECT_MESSAGE=("PPCLAIM" "(ENXIO)" "otra consola abierta (ppdev0)" "Cierre la otra consola")
     refused_at_start --fault port-busy
-    elapsed_ms=$(( ($(date +%s%N) - started) / 1000000 ))
-    [ "$elapsed_ms" -lt 8000 ] || fail "a held port kept the console waiting ${elapsed_ms} ms"
+    grep -qF "modprobe -r lp" "$CONSOLE_ERR" && fail "the printer driver is blamed for another console: $(cat "$CONSOLE_ERR")"
     ;;
 no-node)
     EXPECT_MESSAGE=("/dev/parport0" "(ENOENT)" "modprobe ppdev")

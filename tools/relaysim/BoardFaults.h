@@ -7,8 +7,10 @@
 
 // The faults the simulated board can be told to show, as a real port or kernel would.
 struct BoardFaults {
-    bool claimRefused = false;       // PPCLAIM fails with ENXIO, as when another driver holds the port
-    bool portBusy = false;           // PPCLAIM never returns, as when the port is held elsewhere
+    // The kernel refuses an exclusive claim at once, with ENXIO, while anyone else is registered
+    // on the port, and lists who is.
+    bool claimRefused = false;       // the printer driver lp has the port
+    bool portBusy = false;           // another program has the port through ppdev (ppdev0)
     bool noNode = false;             // the kernel lists the port but /dev/parport0 is missing
     bool noPort = false;             // the kernel lists no parallel port at all
     std::set<int> failingWrites;     // these writes (counted from 1) fail with EIO; may be given again

@@ -51,8 +51,6 @@ SimulatedBoard::SimulatedBoard(BoardFaults faults, std::FILE* log) : faults_(std
 
 SimulatedBoard::~SimulatedBoard()
 {
-    for (UMockdevIoctlClient* client : heldClaims_)
-        g_object_unref(client);
     if (testbed_ && handler_)
         umockdev_testbed_detach_ioctl(testbed_, kDevice, nullptr);
     if (handler_)
@@ -68,8 +66,17 @@ void SimulatedBoard::Start()
     const std::string root = rootDir;
     g_free(rootDir);
 
-    if (!faults_.noPort)
-        WriteFile(root, "proc/sys/dev/parport/parport0/base-addr", "888\t1912\n");
+    if (!faults_.noPort) {
+        const std::string port = "proc/sys/dev/parport/parport0/";
+        WriteFile(root, port + "base-addr", "888\t1912\n");
+        // As the kernel lists the drivers and programs registered on the port: a folder each,
+        // beside the file naming the one that has it claimed.
+        WriteFile(root, port + "devices/active", "none\n");
+        if (faults_.claimRefused)
+            WriteFile(root, port + "devices/lp/timeslice", "200\n");
+        if (faults_.portBusy)
+            WriteFile(root, port + "devices/ppdev0/timeslice", "200\n");
+    }
     if (faults_.noPort || faults_.noNode) {
         Record("# no device node");
         return;
@@ -151,11 +158,8 @@ void SimulatedBoard::Answer(UMockdevIoctlClient* client)
         umockdev_ioctl_client_complete(client, 0, 0);
         break;
     case PPCLAIM:
-        if (faults_.portBusy) {
-            // Never answered: the claim waits as it would for a port held elsewhere.
-            heldClaims_.push_back(static_cast<UMockdevIoctlClient*>(g_object_ref(client)));
-            Record("claim-held");
-        } else if (faults_.claimRefused) {
+        if (faults_.claimRefused || faults_.portBusy) {
+            // The exclusive registration fails, as when anyone else is registered on the port.
             Record("claim-refused ENXIO");
             umockdev_ioctl_client_complete(client, -1, ENXIO);
         } else if (faults_.goneBetween && faults_.GoneAt(requests_ + 1)) {

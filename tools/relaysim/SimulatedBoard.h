@@ -8,7 +8,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <vector>
 
 typedef struct _UMockdevTestbed UMockdevTestbed;
 typedef struct _UMockdevIoctlBase UMockdevIoctlBase;
@@ -28,7 +27,7 @@ struct BoardState {
 // drives it through ppdev. Every request is answered and written to the log, one line each:
 //   write N 0xHH HH:MM:SS.mmm    a data-register write that reached the relays
 //   refused N 0xHH HH:MM:SS.mmm ERRNO    a write that an injected fault failed
-// and open, exclusive, claim, claim-refused, claim-held, release, close, exit STATUS, signal N.
+// and open, exclusive, claim, claim-refused ENXIO, release, close, exit STATUS, signal N.
 class SimulatedBoard {
 public:
     using Listener = std::function<void(const BoardState&, const std::string& line)>;
@@ -62,7 +61,6 @@ private:
     std::FILE* log_;
     UMockdevTestbed* testbed_ = nullptr;
     UMockdevIoctlBase* handler_ = nullptr;
-    std::vector<UMockdevIoctlClient*> heldClaims_;
     mutable std::mutex mutex_;
     BoardState state_;
     int requests_ = 0; // data-register writes asked for, failed ones included

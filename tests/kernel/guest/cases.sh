@@ -1,0 +1,358 @@
+#!/bin/sh
+# shellcheck disable=SC2086 # OPERATOR and STRANGER are split on purpose
+# Runs, inside the emulated PC, the rows of the case table that belong to one boot, in order.
+# Usage: cases.sh BOOT TABLE
+# Reports each row as "ROW name — what must hold", what the row saw (indented) and
+# "CASE name PASS" or "CASE name FAIL", and "END BOOT" once every row has run.
+#
+# The console is stood in for by relay-console, which drives the project's relay output; the
+# register is read back by peek-register, which uses none of it.
+
+PORT=/dev/parport0
+DEVICES=/proc/sys/dev/parport/parport0/devices
+LP_GROUP=7            # group lp, as on Debian
+# as-user's arguments, split where they are used
+OPERATOR="1000 1000 $LP_GROUP --" # an unprivileged user in group lp
+STRANGER="1001 1001 --"           # an unprivileged user outside it
+MODULES=/modules
+ROW_TIME_LIMIT=30
+
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+
+note() {
+    echo "$*"
+}
+
+# --- Modules. Loading ppdev makes /dev/parport0; it is given to group lp as Debian's udev does.
+
+loaded() {
+    grep -q "^$1 " /proc/modules
+}
+
+load() {
+    for module in "$@"; do
+        loaded "$module" || insmod "$MODULES/$module.ko" || fail "insmod $module"
+    done
+    if [ -e "$PORT" ]; then
+        chgrp "$LP_GROUP" "$PORT" && chmod 660 "$PORT" || fail "cannot give $PORT to group lp"
+    fi
+}
+
+unload() {
+    for module in "$@"; do
+        if loaded "$module"; then rmmod "$module" || fail "rmmod $module"; fi
+    done
+}
+
+drivers_loaded() {
+    unload lp
+    load parport parport_pc ppdev
+}
+
+no_parport_modules() {
+    unload lp ppdev parport_pc parport
+}
+
+# --- Consoles. Each one reads its steps from a fifo that a sleeping writer keeps open, and
+# answers one line per step in its output file.
+
+# console_start NAME [as-user UID GID [GROUPS] --]
+console_start() {
+    name=$1
+    shift
+    rm -f "/tmp/$name.in"
+    mkfifo "/tmp/$name.in"
+    : >"/tmp/$name.out"
+    sleep 100000 >"/tmp/$name.in" &
+    echo $! >"/tmp/$name.writer"
+    if [ $# -gt 0 ]; then
+        as-user "$@" relay-console <"/tmp/$name.in" >"/tmp/$name.out" 2>&1 &
+    else
+        relay-console <"/tmp/$name.in" >"/tmp/$name.out" 2>&1 &
+    fi
+    echo $! >"/tmp/$name.pid"
+    cat "/tmp/$name.writer" "/tmp/$name.pid" >>/tmp/started
+}
+
+# console_send NAME STEP: sets ANSWER to the console's answer; fails after 10 s without one.
+console_send() {
+    kill -0 "$(cat "/tmp/$1.pid")" 2>/dev/null || fail "$1 is no longer running: $(cat "/tmp/$1.out")"
+    expected=$(($(wc -l <"/tmp/$1.out") + 1))
+    echo "$2" >"/tmp/$1.in"
+    tries=0
+    while [ "$(wc -l <"/tmp/$1.out")" -lt "$expected" ]; do
+        tries=$((tries + 1))
+        [ "$tries" -le 200 ] || fail "$1: no answer to «$2» in 10 s: $(cat "/tmp/$1.out")"
+        usleep 50000
+    done
+    ANSWER=$(sed -n "${expected}p" "/tmp/$1.out")
+    note "$1: $2 -> $ANSWER"
+}
+
+# expect_written NAME BYTE
+expect_written() {
+    console_send "$1" "write $2"
+    case "$ANSWER" in
+    "ok $2 "*) ;;
+    *) fail "$1: the write of $2 was refused" ;;
+    esac
+}
+
+# expect_refused NAME BYTE FRAGMENT...: refused at once, with a message saying each fragment.
+expect_refused() {
+    name=$1
+    console_send "$name" "write $2"
+    shift 2
+    case "$ANSWER" in
+    "refused in "*) ;;
+    *) fail "$name: the write was not refused" ;;
+    esac
+    ms=${ANSWER#refused in }
+    ms=${ms%% ms:*}
+    [ "$ms" -lt 1000 ] || fail "$name: the refusal took $ms ms"
+    for fragment in "$@"; do
+        case "$ANSWER" in
+        *"$fragment"*) ;;
+        *) fail "$name: the message does not say «$fragment»" ;;
+        esac
+    done
+}
+
+# console_end NAME STATUS: the normal end, with the exit status expected.
+console_end() {
+    console_send "$1" end
+    [ "$ANSWER" = ended ] || fail "$1: did not end"
+    kill "$(cat "/tmp/$1.writer")" 2>/dev/null
+    wait "$(cat "/tmp/$1.pid")"
+    status=$?
+    [ "$status" = "$2" ] || fail "$1: exit status $status, expected $2"
+}
+
+# console_signal NAME SIGNAL: ends the console from outside and waits for it.
+console_signal() {
+    pid=$(cat "/tmp/$1.pid")
+    kill "-$2" "$pid"
+    wait "$pid" 2>/dev/null
+    note "$1: ended by SIG$2 (status $?)"
+    kill "$(cat "/tmp/$1.writer")" 2>/dev/null
+}
+
+# Newest first: a console still waiting for the port goes before the one that holds it.
+stop_every_console() {
+    [ -e /tmp/started ] || return 0
+    for pid in $(tac /tmp/started); do
+        kill -9 "$pid" 2>/dev/null
+    done
+    rm -f /tmp/started /tmp/*.pid /tmp/*.writer
+}
+
+# --- The register, read without the code under test.
+
+# expect_register BYTE [inb | ppdev]: inb reads it as root at any time; ppdev only once the port
+# is free, and so also proves that it is.
+expect_register() {
+    way=${2:-inb}
+    if [ "$way" = inb ]; then
+        seen=$(peek-register inb 2>&1)
+    else
+        seen=$(peek-register ppdev "$PORT" 2>&1)
+    fi
+    [ "$seen" = "$1" ] || fail "the data register holds $seen, expected $1 (read by $way)"
+    note "register: $seen (read by $way)"
+}
+
+# remember_register UNLIKE: notes the register in BEFORE. It must differ from the byte UNLIKE
+# that the row then tries, or the row could not tell whether that byte got there.
+remember_register() {
+    BEFORE=$(peek-register inb 2>&1)
+    [ "$BEFORE" != "$1" ] || fail "the register already holds $1: the row must try another byte"
+    note "register before: $BEFORE"
+}
+
+# expect_holder NAME: the device the kernel says has the port claimed now.
+expect_holder() {
+    active=$(cat "$DEVICES/active" 2>&1)
+    [ "$active" = "$1" ] || fail "the port is claimed by «$active», expected «$1»"
+}
+
+# --- The rows.
+
+case_direct_io_as_root() {
+    no_parport_modules
+    console_start console
+    expect_written console 0x33
+    expect_register 0x33
+    expect_written console 0x3C
+    expect_register 0x3C
+    console_end console 0 # with a motion on: the exit hook writes the 0
+    expect_register 0x00
+}
+
+case_direct_io_unprivileged() {
+    no_parport_modules
+    remember_register 0x8C
+    console_start console $STRANGER
+    expect_refused console 0x8C "0x378" "ioperm" "(EPERM)" "CAP_SYS_RAWIO" "grupo lp"
+    expect_register "$BEFORE"
+    console_end console 0
+}
+
+case_ppdev_not_loaded() {
+    unload lp ppdev
+    load parport parport_pc
+    remember_register 0x33
+    console_start console
+    expect_refused console 0x33 "/dev/parport0" "(ENOENT)" "modprobe ppdev"
+    # As root direct I/O would have worked: the register proves it was not tried.
+    expect_register "$BEFORE"
+    load ppdev
+    expect_written console 0x33
+    expect_register 0x33
+    console_end console 0
+}
+
+case_printer_driver_holds_the_port() {
+    load parport parport_pc ppdev lp
+    remember_register 0x8C
+    console_start console
+    expect_refused console 0x8C "PPCLAIM" "(ENXIO)" "controlador de impresora del núcleo (lp)" "modprobe -r lp"
+    expect_register "$BEFORE"
+    unload lp
+    expect_written console 0x8C
+    expect_register 0x8C
+    console_end console 0
+}
+
+case_writes_read_back() {
+    drivers_loaded
+    console_start console
+    for byte in 0x33 0x3C 0x00; do
+        expect_written console $byte
+        expect_register $byte
+        expect_holder ppdev0
+    done
+    console_end console 0
+}
+
+case_second_console_refused() {
+    drivers_loaded
+    console_start first
+    expect_written first 0x33
+    console_start second
+    expect_refused second 0x3C "PPCLAIM" "(ENXIO)" "otra consola abierta (ppdev0)" "Cierre la otra consola"
+    expect_register 0x33
+    expect_written first 0x3C
+    expect_register 0x3C
+    expect_holder ppdev0
+    console_end first 0
+    console_end second 0
+}
+
+case_user_in_group_lp() {
+    drivers_loaded
+    console_start console $OPERATOR
+    expect_written console 0x33
+    expect_register 0x33
+    expect_written console 0x00
+    expect_register 0x00
+    console_end console 0
+}
+
+case_user_outside_group_lp() {
+    drivers_loaded
+    remember_register 0x8C
+    console_start console $STRANGER
+    expect_refused console 0x8C "/dev/parport0" "Permiso denegado (EACCES)" "grupo lp" "adduser"
+    expect_register "$BEFORE"
+    console_end console 0
+}
+
+case_normal_end() {
+    drivers_loaded
+    console_start console
+    expect_written console 0x00 # the start-up all-off
+    expect_written console 0x33 # a motion
+    expect_register 0x33
+    expect_written console 0x00 # the all-off at close
+    console_end console 0
+    expect_register 0x00 ppdev
+}
+
+case_exit_while_moving() {
+    drivers_loaded
+    console_start console
+    expect_written console 0x33
+    console_end console 0
+    expect_register 0x00 ppdev
+}
+
+case_crash_while_moving() {
+    drivers_loaded
+    console_start console
+    expect_written console 0x3C
+    console_signal console SEGV
+    expect_register 0x00 ppdev
+}
+
+case_sigkill() {
+    drivers_loaded
+    console_start console
+    expect_written console 0x33
+    expect_written console 0x3C
+    console_signal console KILL
+    expect_register 0x3C ppdev
+}
+
+case_sigterm() {
+    drivers_loaded
+    console_start console
+    expect_written console 0x33
+    console_signal console TERM
+    expect_register 0x00 ppdev
+}
+
+case_lockdown_direct_io_refused() {
+    grep -q '\[integrity\]' /sys/kernel/security/lockdown || fail "the kernel is not locked down"
+    no_parport_modules
+    console_start console
+    expect_refused console 0x33 "0x378" "ioperm" "(EPERM)" "Secure Boot"
+    console_end console 0
+}
+
+case_lockdown_ppdev_works() {
+    drivers_loaded
+    console_start console
+    expect_written console 0x3C
+    expect_holder ppdev0
+    # inb is refused under lockdown too: the port is read through ppdev once it is free again,
+    # after an ending that writes nothing more.
+    console_signal console KILL
+    expect_register 0x3C ppdev
+}
+
+# --- The table.
+
+# One row in a process of its own, so that a row that hangs can be ended and the rest still run.
+if [ "$1" = row ]; then
+    "case_$(echo "$2" | tr - _)" && echo held >"/tmp/$2.result"
+    exit 0
+fi
+
+boot=$1
+table=$2
+grep -v '^#' "$table" | while read -r row_boot name what; do
+    [ "$row_boot" = "$boot" ] || continue
+    echo "ROW $name — $what"
+    started=$(date +%s)
+    timeout -s KILL "$ROW_TIME_LIMIT" sh "$0" row "$name" </dev/null >/tmp/row.log 2>&1
+    status=$?
+    stop_every_console
+    sed 's/^/    /' /tmp/row.log
+    [ "$status" = 137 ] && echo "    FAIL: ended after $ROW_TIME_LIMIT s"
+    if [ -s "/tmp/$name.result" ]; then verdict=PASS; else verdict=FAIL; fi
+    echo "CASE $name $verdict ($(($(date +%s) - started)) s)"
+done
+echo "END $boot"
