@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the console needs and are missing: to build and run it
+# Installs the Debian packages the console needs and are missing: to build, package and run it
 # ("run"), and also to test it ("test"). Asks apt only when something is missing.
 set -euo pipefail
 
 BUILD=(cmake ninja-build g++ pkg-config
        qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-translations-l10n libgl-dev
        umockdev libumockdev-dev libcap-dev
-       fonts-liberation2 fonts-dejavu-core)
-TEST=(xvfb xdotool imagemagick x11-utils libx11-dev tmux iproute2 procps openbox)
+       fonts-liberation2 fonts-dejavu-core
+       dpkg-dev file)
+TEST=(xvfb xdotool imagemagick x11-utils libx11-dev tmux iproute2 procps
+      debootstrap lintian openbox)
 # Installed without what they recommend: the emulated PC of the kernel tests needs none of it
 # (qemu-system-x86 alone would otherwise bring some 150 packages).
 TEST_LEAN=(qemu-system-x86 busybox-static)

@@ -212,7 +212,8 @@ dismiss_box() {
     local box
     box=$(wait_box "${1:-10}")
     xdotool windowfocus --sync "$box" key Return
-    wait_for 5 test -z "$(message_boxes)" || fail "the message box did not close"
+    # Generous: in the sanitized build the console checks for leaks as it ends.
+    wait_for 15 test -z "$(message_boxes)" || fail "the message box did not close"
 }
 
 pass() {

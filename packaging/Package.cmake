@@ -1,0 +1,39 @@
+# The Debian package, built by CPack from the install rules: cpack -G DEB in the build folder.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME control-grua)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT ${CONSOLE_PACKAGE_MAINTAINER})
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "operator console for an excavator crane model on the parallel port")
+# The summary above is the first line; this is the rest.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "The console drives an excavator crane model through eight relays on the
+data lines of the parallel port at 0x378: one button for each motion of the
+traction, the arm and the claw, stop buttons and a lamp for each motion.
+A simulated relay board lets it run on a PC without the machine. The relays
+are switched off at boot, when the console starts and whenever it ends.
+
+Consola de mando de una grúa excavadora de modelo: mueve la tracción, el
+brazo y la garra con ocho relés conectados a las líneas de datos del puerto
+paralelo en 0x378. Incluye un simulador de la placa de relés para usarla
+sin la máquina. Los relés se apagan al arrancar el equipo, al abrir la
+consola y al cerrarla.")
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${CONSOLE_PACKAGE_MAINTAINER})
+set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The libraries the programs link come from dpkg-shlibdeps. What they load at run time is named
+# here: Qt's X11 platform plugin, the font the window is drawn for, and the simulated board's
+# preload library (in umockdev).
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation2, umockdev")
+
+# Staged with DESTDIR under the package's own prefix, so that files naming installed paths name
+# /usr and not the staging folder.
+set(CPACK_SET_DESTDIR ON)
+set(CPACK_INSTALL_PREFIX /usr)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+include(CPack)

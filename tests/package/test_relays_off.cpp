@@ -1,0 +1,95 @@
+// The power-on all-off against a scripted system: it writes one 0 through the kernel's driver
+// to whichever parportN the kernel lists at 0x378, gives the port back, and never falls back to
+// direct I/O, whatever goes wrong.
+
+#include "FakeSystemCalls.h"
+#include "RelaysOff.h"
+
+#include <QTest>
+
+#include <cerrno>
+
+using Calls = std::vector<std::string>;
+Q_DECLARE_METATYPE(Calls)
+
+class RelaysOffTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void writesOneZeroThroughPpdev_data()
+    {
+        QTest::addColumn<QString>("listed"); // parportN listed at 0x378
+        QTest::newRow("parport0") << "parport0";
+        QTest::newRow("parport2") << "parport2";
+    }
+
+    void writesOneZeroThroughPpdev()
+    {
+        QFETCH(QString, listed);
+        const std::string name = listed.toStdString();
+        FakeSystemCalls system;
+        system.files["/proc/sys/dev/parport/parport0/base-addr"] = "632\t1656\n";
+        system.files["/proc/sys/dev/parport/" + name + "/base-addr"] = "888\t1912\n";
+        system.nodes.insert("/dev/parport0");
+        system.nodes.insert("/dev/" + name);
+
+        const RelaysOffResult result = SwitchRelaysOff(system);
+
+        QCOMPARE(result.status, 0);
+        QCOMPARE(QString::fromStdString(result.message), QString());
+        QCOMPARE(system.PortCalls(),
+                 (Calls{"open /dev/" + name, "PPEXCL", "PPCLAIM", "PPWDATA 0", "PPRELEASE", "close"}));
+        QCOMPARE(system.OpenDescriptors(), 0u);
+    }
+
+    void failsWithAMessageAndNeverByDirectIo_data()
+    {
+        QTest::addColumn<QString>("baseAddr"); // contents of parport0/base-addr, "" for none
+        QTest::addColumn<int>("openError");
+        QTest::addColumn<int>("exclusiveError");
+        QTest::addColumn<int>("claimError");
+        QTest::addColumn<int>("writeError");
+        QTest::addColumn<QStringList>("mentions");
+        const QString port = "888\t1912\n";
+        QTest::newRow("no port listed") << "" << 0 << 0 << 0 << 0 << QStringList{"0x378", "modprobe parport_pc ppdev"};
+        QTest::newRow("only a port at 0x278")
+            << "632\t1656\n" << 0 << 0 << 0 << 0 << QStringList{"0x378", "modprobe parport_pc ppdev"};
+        QTest::newRow("node refused") << port << EACCES << 0 << 0 << 0 << QStringList{"/dev/parport0", "(EACCES)"};
+        QTest::newRow("node missing") << port << ENOENT << 0 << 0 << 0 << QStringList{"(ENOENT)", "modprobe ppdev"};
+        QTest::newRow("held by the console") << port << 0 << ENXIO << 0 << 0 << QStringList{"PPEXCL", "(ENXIO)"};
+        QTest::newRow("claim refused") << port << 0 << 0 << EBUSY << 0 << QStringList{"PPCLAIM", "(EBUSY)"};
+        QTest::newRow("write refused") << port << 0 << 0 << 0 << EIO << QStringList{"PPWDATA", "(EIO)"};
+    }
+
+    void failsWithAMessageAndNeverByDirectIo()
+    {
+        QFETCH(QString, baseAddr);
+        FakeSystemCalls system;
+        if (!baseAddr.isEmpty())
+            system.files["/proc/sys/dev/parport/parport0/base-addr"] = baseAddr.toStdString();
+        system.nodes.insert("/dev/parport0");
+        QFETCH(int, openError);
+        QFETCH(int, exclusiveError);
+        QFETCH(int, claimError);
+        QFETCH(int, writeError);
+        system.openError = openError;
+        system.exclusiveError = exclusiveError;
+        system.claimError = claimError;
+        system.writeError = writeError;
+
+        const RelaysOffResult result = SwitchRelaysOff(system);
+
+        QCOMPARE(result.status, 1);
+        const QString message = QString::fromStdString(result.message);
+        QVERIFY2(message.startsWith("No se han") || message.startsWith("El núcleo"), qPrintable(message));
+        QFETCH(QStringList, mentions);
+        for (const QString& fragment : mentions)
+            QVERIFY2(message.contains(fragment), qPrintable("«" + fragment + "» missing from: " + message));
+        for (const std::string& call : system.Calls())
+            QVERIFY2(call.rfind("ioperm", 0) != 0 && call.rfind("outw", 0) != 0, call.c_str());
+        QCOMPARE(system.OpenDescriptors(), 0u);
+    }
+};
+
+QTEST_GUILESS_MAIN(RelaysOffTest)
+#include "test_relays_off.moc"
