@@ -196,6 +196,10 @@ message_boxes() {
     return 0
 }
 
+no_message_box() {
+    [ -z "$(message_boxes)" ]
+}
+
 # Prints the id of the message box, waiting up to $1 seconds for it.
 wait_box() {
     local box
@@ -211,9 +215,14 @@ wait_box() {
 dismiss_box() {
     local box
     box=$(wait_box "${1:-10}")
-    xdotool windowfocus --sync "$box" key Return
-    # Generous: in the sanitized build the console checks for leaks as it ends.
-    wait_for 15 test -z "$(message_boxes)" || fail "the message box did not close"
+    # On a loaded machine a key can reach the box before it takes input: press again each
+    # second until it goes. Generous: in the sanitized build the console checks for leaks as it
+    # ends.
+    for _ in $(seq 15); do
+        xdotool windowfocus --sync "$box" key Return 2>/dev/null || true
+        wait_for 1 no_message_box && return 0
+    done
+    fail "the message box did not close"
 }
 
 pass() {

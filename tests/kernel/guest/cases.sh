@@ -297,6 +297,15 @@ case_crash_while_moving() {
     expect_register 0x00 ppdev
 }
 
+case_relays_off_after_probe() {
+    no_parport_modules
+    load parport parport_pc
+    remember_register 0x00
+    load ppdev
+    relays-off || fail "relays-off ended with status $?"
+    expect_register 0x00 ppdev
+}
+
 case_sigkill() {
     drivers_loaded
     console_start console
