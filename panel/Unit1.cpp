@@ -86,9 +86,10 @@ void Tfs::FormClose(TCloseAction&)
 
 void Tfs::SalirClick()
 {
-    // The all-off write is attempted first. Its failure has been shown to the operator by the
-    // time Guard returns; the console still ends, but never reports success then.
-    const bool relaysOff = Application->Guard([] { WritePort(RelayPortAddress, 0); });
+    // The all-off write is attempted first. Its failure has been shown to the operator, who is
+    // told that the console ends, by the time GuardLastStep returns; the console still ends, but
+    // never reports success then.
+    const bool relaysOff = Application->GuardLastStep([] { WritePort(RelayPortAddress, 0); });
     std::exit(relaysOff ? EXIT_SUCCESS : EXIT_FAILURE);
 }
 

@@ -12,6 +12,6 @@ constexpr std::uint16_t RelayPortAddress = 0x378;
 // Puts `value` on the port at I/O address `port` in one output operation: afterwards the data
 // register holds its low byte and so each relay is energised exactly when its bit is set. Every
 // call replaces the whole pattern; nothing is read back or compared. The first call opens the
-// port, which then stays open for the life of the process. Raises an Exception when the system
-// refuses the port or the write.
+// port, which then stays open until the device goes away; the call after that opens it afresh.
+// Raises an Exception when the system refuses the port or the write.
 void WritePort(std::uint16_t port, std::uint16_t value);

@@ -19,14 +19,17 @@ public:
     void Write(std::uint16_t, std::uint16_t value) override
     {
         ++attempts;
-        if (chance(random) < 0.01)
+        if (chance(random) < 0.01) {
+            ++refused;
             throw Exception("Escritura rechazada por el puerto de prueba.");
+        }
         accepted = static_cast<std::uint8_t>(value);
     }
 
     std::mt19937 random{20261222};
     std::uniform_real_distribution<double> chance{0.0, 1.0};
     int attempts = 0;
+    int refused = 0;
     std::uint8_t accepted = 0;
 };
 
@@ -98,7 +101,9 @@ private slots:
             if (event % 1000 == 0)
                 QCoreApplication::processEvents();
         }
-        QVERIFY2(boxes.texts.size() > 200, "the port refused too few writes to mean anything");
+        QVERIFY2(port.refused > 200, "the port refused too few writes to mean anything");
+        // Each refusal was shown: in a box of its own, or in the open one, which took its text.
+        QVERIFY(!boxes.texts.isEmpty());
     }
 };
 

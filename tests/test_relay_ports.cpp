@@ -6,9 +6,11 @@
 #include "relay/linux/PortChoice.h"
 #include "relay/PortErrors.h"
 #include "relay/linux/PpdevPort.h"
+#include "relay/PortKeeper.h"
 #include "relay/Unit2.h"
 #include "toolkit/Exception.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 #include <cerrno>
@@ -37,6 +39,28 @@ void VerifyMentions(const QString& message, const QStringList& fragments)
     QVERIFY2(!message.isEmpty(), "no Exception was raised");
     for (const QString& fragment : fragments)
         QVERIFY2(message.contains(fragment), qPrintable("«" + fragment + "» missing from: " + message));
+}
+
+// A refusal reads in three parts, in this order: what did not happen in plain words (naming the
+// port, no kernel talk), what to do, and on the last line the technical detail.
+void VerifyThreeParts(const QString& message, const QStringList& remedy, const QStringList& detail)
+{
+    QVERIFY2(!message.isEmpty(), "no Exception was raised");
+    const QStringList lines = message.split('\n');
+    QVERIFY2(lines.size() >= 3, qPrintable(message));
+    const QString outcome = lines.front();
+    QVERIFY2(outcome.startsWith("No se han podido cambiar los relés: ") && outcome.endsWith('.'), qPrintable(outcome));
+    QVERIFY2(outcome.contains("0x378"), qPrintable(outcome));
+    static const QRegularExpression kernelTalk("PP[A-Z]+|/dev/|ioperm|capset|\\bE[A-Z]{2,}\\b");
+    QVERIFY2(!outcome.contains(kernelTalk), qPrintable("kernel talk in: " + outcome));
+    const QString remedyText = lines.mid(1, lines.size() - 2).join('\n');
+    QVERIFY2(remedyText.contains("No se sabe qué relés están activados"), qPrintable(remedyText));
+    for (const QString& fragment : remedy)
+        QVERIFY2(remedyText.contains(fragment), qPrintable("«" + fragment + "» missing from what to do: " + remedyText));
+    const QString technical = lines.back();
+    QVERIFY2(technical.startsWith("Detalle técnico: "), qPrintable(technical));
+    for (const QString& fragment : detail)
+        QVERIFY2(technical.contains(fragment), qPrintable("«" + fragment + "» missing from the detail: " + technical));
 }
 
 } // namespace
@@ -85,34 +109,83 @@ private slots:
         QCOMPARE(system.PortCalls(), Calls{"open /dev/parport0"});
     }
 
-    void ppdevRefusals_data()
+    void everyRefusalReadsInThreeParts_data()
     {
         QTest::addColumn<QString>("step");
         QTest::addColumn<int>("error");
-        QTest::addColumn<QStringList>("mentions");
-        const QString port = "0x378 (/dev/parport0)";
-        QTest::newRow("open EACCES") << "open" << EACCES
-                                     << QStringList{port, "Permiso denegado (EACCES)", "grupo lp", "adduser"};
-        QTest::newRow("open EPERM") << "open" << EPERM << QStringList{port, "(EPERM)", "grupo lp"};
-        QTest::newRow("open ENODEV") << "open" << ENODEV << QStringList{port, "(ENODEV)", "modprobe ppdev"};
-        QTest::newRow("open EBUSY") << "open" << EBUSY << QStringList{port, "ocupado (EBUSY)", "modprobe -r lp"};
-        QTest::newRow("exclusive EINVAL") << "exclusive" << EINVAL << QStringList{port, "PPEXCL", "(EINVAL)"};
-        QTest::newRow("claim ENXIO, another driver") << "claim" << ENXIO
-                                                     << QStringList{port, "PPCLAIM", "(ENXIO)", "modprobe -r lp"};
-        QTest::newRow("claim EBUSY") << "claim" << EBUSY << QStringList{"PPCLAIM", "(EBUSY)", "modprobe -r lp"};
-        QTest::newRow("claim EIO") << "claim" << EIO << QStringList{"PPCLAIM", "entrada/salida (EIO)"};
+        QTest::addColumn<QStringList>("remedy");
+        QTest::addColumn<QStringList>("detail");
+        const QString dev = "/dev/parport0";
+        QTest::newRow("open EACCES") << "open" << EACCES << QStringList{"grupo lp", "adduser"}
+                                     << QStringList{"open " + dev, "Permiso denegado (EACCES)"};
+        QTest::newRow("open EPERM") << "open" << EPERM << QStringList{"grupo lp"} << QStringList{"open", "(EPERM)"};
+        QTest::newRow("open ENODEV") << "open" << ENODEV << QStringList{"modprobe ppdev"} << QStringList{dev, "(ENODEV)"};
+        QTest::newRow("open EBUSY") << "open" << EBUSY << QStringList{"modprobe -r lp"}
+                                    << QStringList{dev, "ocupado (EBUSY)"};
+        QTest::newRow("exclusive EINVAL") << "exclusive" << EINVAL << QStringList{"Compruebe el puerto"}
+                                          << QStringList{"PPEXCL en " + dev, "(EINVAL)"};
+        QTest::newRow("claim ENXIO, another driver") << "claim" << ENXIO << QStringList{"modprobe -r lp"}
+                                                     << QStringList{"PPCLAIM en " + dev, "(ENXIO)"};
+        QTest::newRow("claim EBUSY") << "claim" << EBUSY << QStringList{"modprobe -r lp"}
+                                     << QStringList{"PPCLAIM", "(EBUSY)"};
+        QTest::newRow("claim EIO") << "claim" << EIO << QStringList{"Compruebe el puerto"}
+                                   << QStringList{"PPCLAIM", "entrada/salida (EIO)"};
+        QTest::newRow("write EIO") << "write" << EIO << QStringList{"corte su alimentación"}
+                                   << QStringList{"PPWDATA 0x23 en " + dev, "(EIO)"};
+        QTest::newRow("write ENODEV, port gone") << "write" << ENODEV
+                                                 << QStringList{"corte su alimentación", "vuelve a abrir el puerto"}
+                                                 << QStringList{"PPWDATA 0x23", "No existe el dispositivo (ENODEV)"};
+        QTest::newRow("write to another address") << "other-address" << 0 << QStringList{"Compruebe el puerto"}
+                                                  << QStringList{"0x278"};
+        QTest::newRow("direct I/O, kernel without port I/O")
+            << "ioperm" << ENOSYS << QStringList{"modprobe parport_pc ppdev"} << QStringList{"ioperm 0x378", "(ENOSYS)"};
+        QTest::newRow("direct I/O, no CAP_SYS_RAWIO or lockdown")
+            << "ioperm" << EPERM << QStringList{"CAP_SYS_RAWIO", "grupo lp"}
+            << QStringList{"ioperm", "Operación no permitida (EPERM)"};
+        QTest::newRow("direct I/O, privileges not dropped") << "capset" << EPERM << QStringList{"modprobe parport_pc ppdev"}
+                                                            << QStringList{"capset", "(EPERM)"};
     }
 
-    void ppdevRefusals()
+    void everyRefusalReadsInThreeParts()
     {
         QFETCH(QString, step);
         QFETCH(int, error);
-        QFETCH(QStringList, mentions);
+        QFETCH(QStringList, remedy);
+        QFETCH(QStringList, detail);
+        FakeSystemCalls system;
+        system.nodes.insert("/dev/parport0");
+        QString message;
+        if (step == "ioperm" || step == "capset") {
+            (step == "ioperm" ? system.ioPermError : system.dropError) = error;
+            message = MessageOf([&] { DirectIoPort port(system, RelayPortAddress); });
+        } else if (step == "write" || step == "other-address") {
+            PpdevPort port(system, RelayPortAddress, "/dev/parport0");
+            system.writeError = error;
+            message = MessageOf([&] { port.Write(step == "write" ? RelayPortAddress : 0x278, 0x23); });
+        } else {
+            (step == "open" ? system.openError : step == "exclusive" ? system.exclusiveError : system.claimError) = error;
+            message = MessageOf([&] { PpdevPort port(system, RelayPortAddress, "/dev/parport0"); });
+        }
+        VerifyThreeParts(message, remedy, detail);
+    }
+
+    void ppdevRefusalsLeaveNothingBehind_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<int>("error");
+        QTest::newRow("open") << "open" << EACCES;
+        QTest::newRow("exclusive") << "exclusive" << EINVAL;
+        QTest::newRow("claim") << "claim" << ENXIO;
+    }
+
+    void ppdevRefusalsLeaveNothingBehind()
+    {
+        QFETCH(QString, step);
+        QFETCH(int, error);
         FakeSystemCalls system;
         system.nodes.insert("/dev/parport0");
         (step == "open" ? system.openError : step == "exclusive" ? system.exclusiveError : system.claimError) = error;
-        const QString message = MessageOf([&] { PpdevPort port(system, RelayPortAddress, "/dev/parport0"); });
-        VerifyMentions(message, mentions);
+        QVERIFY(!MessageOf([&] { PpdevPort port(system, RelayPortAddress, "/dev/parport0"); }).isEmpty());
         QCOMPARE(system.OpenDescriptors(), 0u);
         QVERIFY(!system.Calls().empty());
         for (const std::string& call : system.Calls())
@@ -124,7 +197,7 @@ private slots:
         QTest::addColumn<int>("error");
         QTest::addColumn<QStringList>("mentions");
         QTest::newRow("EIO") << EIO << QStringList{"0x23", "PPWDATA", "(EIO)", "corte su alimentación"};
-        QTest::newRow("ENODEV, port gone") << ENODEV << QStringList{"PPWDATA", "(ENODEV)", "corte su alimentación"};
+        QTest::newRow("EINVAL") << EINVAL << QStringList{"PPWDATA", "(EINVAL)", "corte su alimentación"};
     }
 
     void aFailedWriteIsReportedAndTheNextOneGoesOut()
@@ -142,6 +215,69 @@ private slots:
         QCOMPARE(system.OpenDescriptors(), 1u);
     }
 
+    // The port as WritePort keeps it: given up when the device has gone, opened afresh by the
+    // next write, never retried within one write.
+    void aPortThatWentAwayIsOpenedAfreshByTheNextWrite_data()
+    {
+        QTest::addColumn<QList<int>>("errors"); // the errno of each write before the one that must reopen
+        QTest::addColumn<bool>("givenUp");
+        QTest::newRow("ENODEV") << QList<int>{ENODEV} << true;
+        QTest::newRow("EIO once") << QList<int>{EIO} << false;
+        QTest::newRow("EIO twice in a row") << QList<int>{EIO, EIO} << true;
+        QTest::newRow("EIO, a good write, EIO") << QList<int>{EIO, 0, EIO} << false;
+        QTest::newRow("EINVAL twice") << QList<int>{EINVAL, EINVAL} << false;
+    }
+
+    void aPortThatWentAwayIsOpenedAfreshByTheNextWrite()
+    {
+        QFETCH(QList<int>, errors);
+        QFETCH(bool, givenUp);
+        FakeSystemCalls system;
+        system.files[kProc + "parport0/base-addr"] = "888\t1912\n";
+        system.nodes.insert("/dev/parport0");
+        PortKeeper kept([&] { return OpenRelayPort(system, RelayPortAddress); });
+        kept.Write(RelayPortAddress, 0);
+        for (int error : errors) {
+            system.writeError = error;
+            const QString message = MessageOf([&] { kept.Write(RelayPortAddress, 0x33); });
+            QCOMPARE(message.isEmpty(), error == 0);
+        }
+        QCOMPARE(kept.IsOpen(), !givenUp);
+        QCOMPARE(system.OpenDescriptors(), givenUp ? 0u : 1u);
+        const auto before = system.PortCalls().size();
+        system.writeError = 0;
+        kept.Write(RelayPortAddress, 0x13);
+        const Calls calls = system.PortCalls();
+        const Calls after(calls.begin() + before, calls.end());
+        QCOMPARE(after, givenUp ? (Calls{"open /dev/parport0", "PPEXCL", "PPCLAIM", "PPWDATA 19"}) : Calls{"PPWDATA 19"});
+        QVERIFY(kept.IsOpen());
+    }
+
+    void whileThePortIsAwayEachWriteTriesOnceAndNothingRetriesByItself()
+    {
+        FakeSystemCalls system;
+        system.files[kProc + "parport0/base-addr"] = "888\t1912\n";
+        system.nodes.insert("/dev/parport0");
+        PortKeeper kept([&] { return OpenRelayPort(system, RelayPortAddress); });
+        kept.Write(RelayPortAddress, 0x33);
+        system.writeError = ENODEV;
+        system.nodes.clear();
+        QVERIFY(!MessageOf([&] { kept.Write(RelayPortAddress, 0x3C); }).isEmpty());
+        for (int press = 0; press < 2; ++press) {
+            const auto before = system.PortCalls().size();
+            VerifyMentions(MessageOf([&] { kept.Write(RelayPortAddress, 0); }), {"(ENOENT)", "modprobe ppdev"});
+            const Calls calls = system.PortCalls();
+            QCOMPARE(Calls(calls.begin() + before, calls.end()), Calls{"open /dev/parport0"});
+        }
+        const auto idle = system.Calls().size();
+        QTest::qWait(50);
+        QCOMPARE(system.Calls().size(), idle);
+        system.nodes.insert("/dev/parport0");
+        system.writeError = 0;
+        kept.Write(RelayPortAddress, 0);
+        QCOMPARE(system.PortCalls().back(), std::string("PPWDATA 0"));
+    }
+
     void theClaimIsOnePlainCallOnTheCallersThread()
     {
         FakeSystemCalls system;
@@ -156,13 +292,12 @@ private slots:
         QTest::addColumn<QStringList>("listed"); // under /proc/sys/dev/parport/parport0/devices
         QTest::addColumn<QStringList>("mentions");
         QTest::addColumn<QString>("absent");
-        const QString port = "0x378 (/dev/parport0)";
         QTest::newRow("printer driver") << QStringList{"active", "lp"}
-                                        << QStringList{port, "PPCLAIM", "(ENXIO)", "controlador de impresora del núcleo (lp)",
+                                        << QStringList{"0x378", "/dev/parport0", "PPCLAIM", "(ENXIO)", "controlador de impresora del núcleo (lp)",
                                                        "sudo modprobe -r lp"}
                                         << "otra consola";
         QTest::newRow("another console") << QStringList{"active", "ppdev0"}
-                                         << QStringList{port, "(ENXIO)", "otra consola abierta (ppdev0)",
+                                         << QStringList{"0x378", "/dev/parport0", "(ENXIO)", "otra consola abierta (ppdev0)",
                                                         "Cierre la otra consola"}
                                          << "modprobe -r lp";
         QTest::newRow("printer driver and a program") << QStringList{"active", "lp", "ppdev0"}
@@ -172,7 +307,7 @@ private slots:
         QTest::newRow("some other driver") << QStringList{"active", "plip0"}
                                            << QStringList{"el controlador del núcleo «plip0»", "Otro controlador"}
                                            << "(lp)";
-        QTest::newRow("nobody listed") << QStringList{"active"} << QStringList{port, "(ENXIO)", "Otro controlador"}
+        QTest::newRow("nobody listed") << QStringList{"active"} << QStringList{"0x378", "/dev/parport0", "(ENXIO)", "Otro controlador"}
                                        << "lo tiene";
     }
 
@@ -188,6 +323,7 @@ private slots:
             system.folders[kProc + "parport0/devices"].push_back(name.toStdString());
         const QString message = MessageOf([&] { PpdevPort port(system, RelayPortAddress, "/dev/parport0"); });
         VerifyMentions(message, mentions);
+        VerifyThreeParts(message, {}, {"PPCLAIM en /dev/parport0", "(ENXIO)"});
         QVERIFY2(!message.contains(absent), qPrintable("«" + absent + "» in: " + message));
         QCOMPARE(system.OpenDescriptors(), 0u);
     }
@@ -206,25 +342,15 @@ private slots:
                                             "PPWDATA 19", "PPRELEASE", "close"}));
     }
 
-    void directIoRefusals_data()
+    void aRefusedDirectIoNeverRunsTheOutputInstruction()
     {
-        QTest::addColumn<int>("error");
-        QTest::addColumn<QStringList>("mentions");
-        QTest::newRow("kernel without port I/O") << ENOSYS
-                                                 << QStringList{"0x378", "ioperm", "(ENOSYS)", "modprobe parport_pc ppdev"};
-        QTest::newRow("no CAP_SYS_RAWIO or lockdown")
-            << EPERM << QStringList{"0x378", "ioperm", "Operación no permitida (EPERM)", "CAP_SYS_RAWIO", "grupo lp"};
-    }
-
-    void directIoRefusals()
-    {
-        QFETCH(int, error);
-        QFETCH(QStringList, mentions);
-        FakeSystemCalls system;
-        system.ioPermError = error;
-        VerifyMentions(MessageOf([&] { OpenRelayPort(system, RelayPortAddress); }), mentions);
-        for (const std::string& call : system.Calls())
-            QVERIFY2(call.rfind("outw", 0) != 0, "an output instruction ran without the right to the port");
+        for (int error : {ENOSYS, EPERM}) {
+            FakeSystemCalls system;
+            system.ioPermError = error;
+            QVERIFY(!MessageOf([&] { OpenRelayPort(system, RelayPortAddress); }).isEmpty());
+            for (const std::string& call : system.Calls())
+                QVERIFY2(call.rfind("outw", 0) != 0, "an output instruction ran without the right to the port");
+        }
     }
 
     void directIoWritesTheWholeWordAndGivesTheRightBack()

@@ -40,6 +40,11 @@ private slots:
         QTest::newRow("gone from the second") << "gone-from=2" << true << "gone-from=2";
         QTest::newRow("write 0 does not exist") << "write-fails=0" << false << "none";
         QTest::newRow("no number") << "gone-from=" << false << "none";
+        QTest::newRow("away for the third and fourth") << "gone-between=3:4" << true << "gone-between=3:4";
+        QTest::newRow("away for one attempt") << "gone-between=2:2" << true << "gone-between=2:2";
+        QTest::newRow("back before it went") << "gone-between=4:3" << false << "none";
+        QTest::newRow("no end") << "gone-between=3" << false << "none";
+        QTest::newRow("no start") << "gone-between=:3" << false << "none";
         QTest::newRow("trailing text") << "write-fails=2x" << false << "none";
         QTest::newRow("unknown") << "smoke" << false << "none";
     }
@@ -52,6 +57,63 @@ private slots:
         BoardFaults faults;
         QCOMPARE(faults.Add(spec.toStdString()), accepted);
         QCOMPARE(QString::fromStdString(faults.Describe()), described);
+    }
+
+    void faultsAddUp()
+    {
+        BoardFaults faults;
+        QVERIFY(faults.Add("write-fails=4") && faults.Add("write-fails=2") && faults.Add("gone-between=6:7"));
+        QCOMPARE(QString::fromStdString(faults.Describe()), QString("write-fails=2, write-fails=4, gone-between=6:7"));
+    }
+
+    void whenThePortIsAway_data()
+    {
+        QTest::addColumn<QString>("spec");
+        QTest::addColumn<QList<int>>("away"); // of the attempts 1 to 8
+        QTest::newRow("gone from the third") << "gone-from=3" << QList<int>{3, 4, 5, 6, 7, 8};
+        QTest::newRow("away for the third and fourth") << "gone-between=3:4" << QList<int>{3, 4};
+        QTest::newRow("away for the second only") << "gone-between=2:2" << QList<int>{2};
+        QTest::newRow("a write that fails is no absence") << "write-fails=3" << QList<int>{};
+    }
+
+    void whenThePortIsAway()
+    {
+        QFETCH(QString, spec);
+        QFETCH(QList<int>, away);
+        BoardFaults faults;
+        QVERIFY(faults.Add(spec.toStdString()));
+        for (int attempt = 1; attempt <= 8; ++attempt)
+            QCOMPARE(faults.GoneAt(attempt), away.contains(attempt));
+    }
+
+    void theWindowStandsBesideTheConsoleWhollyOnTheScreen_data()
+    {
+        QTest::addColumn<QRect>("screen");
+        QTest::addColumn<QString>("where");
+        QTest::newRow("1400x800: to the right") << QRect(0, 0, 1400, 800) << "right";
+        QTest::newRow("1920x1080: to the right") << QRect(0, 0, 1920, 1080) << "right";
+        QTest::newRow("1280x1024: below") << QRect(0, 0, 1280, 1024) << "below";
+        QTest::newRow("1024x768: below") << QRect(0, 0, 1024, 768) << "below";
+        QTest::newRow("800x600: over the console's bottom") << QRect(0, 0, 800, 600) << "over";
+    }
+
+    void theWindowStandsBesideTheConsoleWhollyOnTheScreen()
+    {
+        QFETCH(QRect, screen);
+        QFETCH(QString, where);
+        const QRect console(167, 140, 704, 385);
+        BoardWindow window(true, screen);
+        window.show();
+        const QRect board = window.frameGeometry();
+        const QString text = QString("%1,%2 %3x%4").arg(board.x()).arg(board.y()).arg(board.width()).arg(board.height());
+        QVERIFY2(screen.contains(board), qPrintable(text));
+        QVERIFY2(board.size().expandedTo(window.minimumSizeHint()) == board.size(), qPrintable(text));
+        if (where == "right")
+            QVERIFY2(board.left() > console.right() && board.top() == console.top(), qPrintable(text));
+        if (where == "below")
+            QVERIFY2(board.top() > console.bottom() && board.left() == console.left(), qPrintable(text));
+        if (where == "over")
+            QVERIFY2(board.intersects(console) && board.top() > console.center().y(), qPrintable(text));
     }
 
     void theWindowShowsTheByteOnThePort_data()

@@ -2,11 +2,14 @@
 // inside a handler is shown and leaves the event loop running.
 
 #include "support/ConsoleTestMain.h"
-#include "support/MessageBoxWatcher.h"
 #include "toolkit/FormLayout.h"
+#include "toolkit/qt/BoxPlacement.h"
+#include "toolkit/qt/ErrorBox.h"
 #include "toolkit/qt/Native.h"
 
+#include <QApplication>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -85,12 +88,132 @@ private slots:
         };
         BuildForm(form, TestWindow(rows), events);
         form.Show();
-        MessageBoxWatcher boxes;
         auto* button = qobject_cast<QPushButton*>(WidgetOf(*form.FindComponent("Boton")));
-        for (int i = 0; i < 3; ++i)
-            QTest::mouseClick(button, Qt::LeftButton);
+        QTest::mouseClick(button, Qt::LeftButton);
+        ErrorBox* box = ErrorBox::Open();
+        QVERIFY(box);
+        QCOMPARE(box->Message(), QString("Primer fallo"));
+        // The box blocks nothing: the window's buttons still run their handlers.
+        QVERIFY(!QApplication::activeModalWidget());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(ErrorBox::Open(), box); // one box, with the newer message
+        QCOMPARE(box->Message(), QString("Segundo fallo"));
+        QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(runs, 3);
-        QCOMPARE(boxes.texts, (QStringList{"Primer fallo", "Segundo fallo"}));
+        QCOMPARE(ErrorBox::Open(), box); // it stays until dismissed
+        int boxes = 0;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            boxes += window->isVisible() && dynamic_cast<ErrorBox*>(window);
+        QCOMPARE(boxes, 1);
+        box->accept();
+        QTRY_VERIFY(!ErrorBox::Open());
+    }
+
+    void theBoxSpeaksSpanishAndBearsTheWindowsCaption()
+    {
+        TForm form;
+        BuildForm(form, TestWindow({}), {});
+        form.Show();
+        Application->ShowException(Exception("Algo ha fallado."));
+        ErrorBox* box = ErrorBox::Open();
+        QVERIFY(box);
+        QCOMPARE(box->windowTitle(), QString("Prueba"));
+        const QList<QPushButton*> buttons = box->findChildren<QPushButton*>();
+        QCOMPARE(buttons.size(), 1);
+        QCOMPARE(buttons.front()->text(), QString("Aceptar"));
+        QTest::mouseClick(buttons.front(), Qt::LeftButton);
+        QTRY_VERIFY(!ErrorBox::Open());
+    }
+
+    void keysForTheWindowNeverDismissTheBox()
+    {
+        TForm form;
+        const ControlSpec rows[] = {{"Boton", "TBitBtn", "", 1, 1, 50, 20, "A", "", 0, "Click", &kPlain}};
+        int runs = 0;
+        EventTable events;
+        events.notify["Click"] = [&] {
+            if (++runs == 1)
+                throw Exception("Fallo");
+        };
+        BuildForm(form, TestWindow(rows), events);
+        form.Show();
+        QWidget* window = WidgetOf(form);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QWidget* button = WidgetOf(*form.FindComponent("Boton"));
+        QTest::keyClick(button, Qt::Key_Space);
+        QVERIFY(ErrorBox::Open());
+        QTest::qWait(50); // whatever the box would do on showing
+        QCOMPARE(QApplication::activeWindow(), window);
+        QVERIFY(button->hasFocus());
+        for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Escape})
+            QTest::keyClick(QApplication::focusWidget(), key);
+        QCOMPARE(runs, 3);
+        QVERIFY(ErrorBox::Open());
+        ErrorBox::Open()->accept();
+    }
+
+    void aFailedLastStepSaysTheConsoleEndsAndWaitsForTheOperator()
+    {
+        TForm form;
+        BuildForm(form, TestWindow({}), {});
+        form.Show();
+        Application->ShowException(Exception("Un fallo anterior."));
+        QString seenWhileOpen;
+        bool blocked = false;
+        QTimer::singleShot(50, [&] {
+            if (ErrorBox* box = ErrorBox::Open()) {
+                seenWhileOpen = box->Message();
+                blocked = QApplication::activeModalWidget() == box;
+                box->accept();
+            }
+        });
+        QVERIFY(!Application->GuardLastStep([] { throw Exception("No se han podido cambiar los relés."); }));
+        QCOMPARE(seenWhileOpen, QString("La consola termina ahora.\nNo se han podido cambiar los relés."));
+        QVERIFY(blocked);
+        QVERIFY(!ErrorBox::Open()); // the earlier box made way for the last one
+    }
+
+    void boxPlacement_data()
+    {
+        QTest::addColumn<QRect>("window");
+        QTest::addColumn<QRect>("screen");
+        QTest::addColumn<QString>("side");
+        const QRect console(167, 140, 704, 385);
+        QTest::newRow("wide screen: to the right") << console << QRect(0, 0, 1600, 900) << "right";
+        QTest::newRow("1024x768: below, widened") << console << QRect(0, 0, 1024, 768) << "below";
+        QTest::newRow("window at the right edge: to the left") << QRect(900, 100, 600, 700) << QRect(0, 0, 1600, 900)
+                                                               << "left";
+        QTest::newRow("window at the bottom: above") << QRect(100, 500, 1400, 390) << QRect(0, 0, 1600, 900)
+                                                     << "above";
+        QTest::newRow("screen on a second monitor") << QRect(1700, 140, 704, 385) << QRect(1600, 0, 1280, 1024)
+                                                    << "right";
+        QTest::newRow("screen too small: covers the least") << console << QRect(0, 0, 800, 600) << "over";
+    }
+
+    void boxPlacement()
+    {
+        QFETCH(QRect, window);
+        QFETCH(QRect, screen);
+        QFETCH(QString, side);
+        // A box of 420 x 330 at its narrowest that gets lower as it widens, as wrapped text does.
+        const auto heightFor = [](int width) { return 40 + 120000 / width; };
+        const QRect box = PlaceBeside(window, screen, 420, heightFor);
+        QVERIFY2(screen.contains(box), qPrintable(QString("%1,%2 %3x%4").arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height())));
+        QCOMPARE(box.height(), qMin(screen.height(), heightFor(box.width())));
+        if (side == "over") {
+            QVERIFY(box.intersects(window));
+            return;
+        }
+        QVERIFY(!box.intersects(window));
+        if (side == "right")
+            QVERIFY(box.left() > window.right());
+        if (side == "below")
+            QVERIFY(box.top() > window.bottom() && box.width() > 420);
+        if (side == "left")
+            QVERIFY(box.right() < window.left());
+        if (side == "above")
+            QVERIFY(box.bottom() < window.top());
     }
 
     void aCloseHandlerMayKeepTheWindowOpen()

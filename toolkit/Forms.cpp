@@ -1,5 +1,7 @@
 #include "toolkit/Forms.h"
 
+#include "toolkit/Backend.h"
+
 // What every backend's forms and application share: the bookkeeping of controls and forms, the
 // creation and close events, and the boundary through which every event handler runs.
 
@@ -41,13 +43,15 @@ bool TForm::DoClose()
         return true;
     closing_ = true;
     TCloseAction action = caHide;
-    if (onClose_ && !Application->Guard([&] { onClose_(action); })) {
+    if (onClose_ && !Application->GuardLastStep([&] { onClose_(action); })) {
         // A failed close handler never traps the operator in the window, and the process does
         // not report success afterwards.
         Application->SetExitCode(1);
-        return true;
+        action = caHide;
     }
     closing_ = action != caNone;
+    if (closing_)
+        backend::CloseErrorBox(); // a message still open goes with its window
     return closing_;
 }
 
@@ -70,13 +74,23 @@ TForm* TApplication::MainForm() const
 
 bool TApplication::Guard(const std::function<void()>& handler)
 {
+    return RunGuarded(handler, &TApplication::ShowException);
+}
+
+bool TApplication::GuardLastStep(const std::function<void()>& handler)
+{
+    return RunGuarded(handler, &TApplication::ShowExceptionBeforeEnd);
+}
+
+bool TApplication::RunGuarded(const std::function<void()>& handler, void (TApplication::*show)(const std::exception&))
+{
     try {
         handler();
         return true;
     } catch (const std::exception& error) {
-        ShowException(error);
+        (this->*show)(error);
     } catch (...) {
-        ShowException(Exception("Error interno desconocido."));
+        (this->*show)(Exception("Error interno desconocido."));
     }
     return false;
 }

@@ -98,12 +98,22 @@ public:
     // runs its close handling without showing it, and the exit code is then 1.
     void Run();
 
-    // Shows the error's message to the operator in a modal message box; while the program ends
-    // on the system's request, only on the terminal.
+    // Shows the error's message to the operator in the one message box, beside the window and
+    // without blocking it; the call returns at once. With no window up, the console is about to
+    // end: the message says so and the call returns once the operator has dismissed it. While the
+    // program ends on the system's request, the message goes to the terminal only.
     void ShowException(const std::exception& error);
+
+    // Shows the error as the last word before the console ends: the message says that it ends
+    // now, and the call returns once the operator has dismissed it.
+    void ShowExceptionBeforeEnd(const std::exception& error);
 
     // Runs `handler`; an error that leaves it is shown and the call returns false.
     bool Guard(const std::function<void()>& handler);
+
+    // Runs the last step before the console ends (its window's close, its exit); an error that
+    // leaves it is shown by ShowExceptionBeforeEnd and the call returns false.
+    bool GuardLastStep(const std::function<void()>& handler);
 
     // The process's exit status: 0 unless a window's close handling failed.
     int ExitCode() const { return exitCode_; }
@@ -121,6 +131,7 @@ private:
     // Ends the windows, then the platform's side of the toolkit; does nothing the second time.
     void Release();
     struct ReleasedAtExit;
+    bool RunGuarded(const std::function<void()>& handler, void (TApplication::*show)(const std::exception&));
 
     struct Impl;
     std::unique_ptr<Impl> impl_;

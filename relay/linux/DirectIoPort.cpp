@@ -34,18 +34,18 @@ DirectIoPort::DirectIoPort(SystemCalls& system, std::uint16_t address) : system_
 {
     if (system_.IoPerm(address_, kRegisters, 1) != 0) {
         const int error = errno;
-        ThrowPortError("El núcleo no muestra ningún puerto paralelo en " + HexAddress(address_) +
-                           " y no permite acceder a esa dirección directamente (ioperm)",
-                       error, IoPermRemedy(error));
+        ThrowPortError({"el sistema no ofrece ningún puerto paralelo en " + HexAddress(address_) +
+                            " y no deja escribir en esa dirección directamente",
+                        IoPermRemedy(error), "ioperm " + HexAddress(address_), error});
     }
     if (system_.DropCapabilities() != 0) {
         const int error = errno;
         system_.IoPerm(address_, kRegisters, 0);
-        ThrowPortError("No se han podido retirar los privilegios de la consola tras obtener el acceso directo a " +
-                           HexAddress(address_) + " (capset)",
-                       error,
-                       "Por seguridad la consola no usa el puerto con privilegios de más. Cargue los módulos del "
-                       "puerto paralelo (sudo modprobe parport_pc ppdev) para usarlo a través del núcleo.");
+        ThrowPortError({"la consola no ha podido dejar sus privilegios tras obtener el acceso directo a " +
+                            HexAddress(address_) + ", y no usa el puerto con privilegios de más",
+                        "Cargue los módulos del puerto paralelo (sudo modprobe parport_pc ppdev) para usarlo a "
+                        "través del núcleo.",
+                        "capset tras ioperm " + HexAddress(address_), error});
     }
 }
 

@@ -14,32 +14,42 @@
 
 namespace {
 
-std::string OpenRemedy(int error)
+// What the operator is told when the device cannot be opened.
+PortRefusal OpenRefusal(int error, const std::string& port)
 {
     switch (error) {
     case EACCES:
     case EPERM:
-        return remedy::JoinGroupLp;
+        return {"la consola no tiene permiso para usar el puerto paralelo " + port, remedy::JoinGroupLp};
     case ENOENT:
     case ENODEV:
     case ENXIO:
-        return remedy::LoadPpdev;
+        return {"el sistema no ofrece el dispositivo del puerto paralelo " + port, remedy::LoadPpdev};
     case EBUSY:
-        return remedy::FreeFromOtherDriver;
+        return {"otro programa o controlador está usando el puerto paralelo " + port, remedy::FreeFromOtherDriver};
     default:
-        return remedy::CheckPort;
+        return {"el puerto paralelo " + port + " no se puede abrir", remedy::CheckPort};
     }
 }
 
-std::string ClaimRemedy(int error)
+// What the operator is told when the port cannot be taken for the console alone.
+PortRefusal ClaimRefusal(int error, const std::string& port)
 {
     switch (error) {
     case EACCES:
     case EPERM:
-        return remedy::JoinGroupLp;
+        return {"la consola no tiene permiso para usar el puerto paralelo " + port, remedy::JoinGroupLp};
     default:
-        return remedy::CheckPort;
+        return {"el puerto paralelo " + port + " no se ha podido tomar", remedy::CheckPort};
     }
+}
+
+// The refusal of `call` with `error`.
+PortRefusal Refused(PortRefusal refusal, const std::string& call, int error)
+{
+    refusal.call = call;
+    refusal.error = error;
+    return refusal;
 }
 
 } // namespace
@@ -50,28 +60,27 @@ PpdevPort::PpdevPort(SystemCalls& system, std::uint16_t address, std::string dev
     const int fd = system_.Open(device_, O_RDWR);
     if (fd < 0) {
         const int error = errno;
-        ThrowPortError("No se puede abrir el puerto paralelo " + PortName(), error, OpenRemedy(error));
+        ThrowPortError(Refused(OpenRefusal(error, HexAddress(address_)), "open " + device_, error));
     }
     if (system_.Ioctl(fd, PPEXCL, nullptr) != 0) {
         const int error = errno;
         system_.Close(fd);
-        ThrowPortError("No se puede reservar en exclusiva el puerto paralelo " + PortName() + " (PPEXCL)", error,
-                       ClaimRemedy(error));
+        ThrowPortError(Refused(ClaimRefusal(error, HexAddress(address_)), "PPEXCL en " + device_, error));
     }
     // The first claim registers the console on the port, exclusively: the kernel refuses that at
     // once, with ENXIO, while another driver or program is registered there.
     if (system_.Ioctl(fd, PPCLAIM, nullptr) != 0) {
         const int error = errno;
         system_.Close(fd);
-        std::string whatFailed = "No se puede tomar el puerto paralelo " + PortName() + " (PPCLAIM)";
-        std::string remedy = ClaimRemedy(error);
+        PortRefusal refusal = ClaimRefusal(error, HexAddress(address_));
         if (error == ENXIO || error == EBUSY) {
             const std::vector<std::string> holders = PortHolders(system_, device_);
-            if (!holders.empty())
-                whatFailed += ": lo tiene " + DescribeHolders(holders);
-            remedy = FreeFromHoldersRemedy(holders);
+            refusal.reason = holders.empty() ? "el puerto paralelo " + HexAddress(address_) + " está ocupado"
+                                             : "el puerto paralelo " + HexAddress(address_) + " lo tiene " +
+                                                   DescribeHolders(holders);
+            refusal.remedy = FreeFromHoldersRemedy(holders);
         }
-        ThrowPortError(whatFailed, error, remedy);
+        ThrowPortError(Refused(refusal, "PPCLAIM en " + device_, error));
     }
     fd_ = fd;
 }
@@ -86,19 +95,23 @@ PpdevPort::~PpdevPort()
 void PpdevPort::Write(std::uint16_t port, std::uint16_t value)
 {
     if (port != address_)
-        ThrowNotTheRelayPort(port, PortName());
+        ThrowNotTheRelayPort(port, HexAddress(address_));
     // The data lines take the low byte; the high byte would go to the read-only status register.
     unsigned char data = static_cast<unsigned char>(value & 0xFF);
-    if (system_.Ioctl(fd_, PPWDATA, &data) != 0) {
-        const int error = errno;
-        char byte[8];
-        std::snprintf(byte, sizeof byte, "0x%02X", data);
-        ThrowPortError("No se pudo escribir " + std::string(byte) + " en el puerto paralelo " + PortName() + " (PPWDATA)",
-                       error, remedy::RelaysUnknown);
+    if (system_.Ioctl(fd_, PPWDATA, &data) == 0) {
+        lastWriteFailedWithEio_ = false;
+        return;
     }
-}
-
-std::string PpdevPort::PortName() const
-{
-    return HexAddress(address_) + " (" + device_ + ")";
+    const int error = errno;
+    char byte[8];
+    std::snprintf(byte, sizeof byte, "0x%02X", data);
+    const std::string call = "PPWDATA " + std::string(byte) + " en " + device_;
+    // The device has gone when the kernel says so, or when a write fails again right after one
+    // that failed: a port that answers nothing twice is no longer there.
+    const bool gone = error == ENODEV || (error == EIO && lastWriteFailedWithEio_);
+    lastWriteFailedWithEio_ = error == EIO;
+    if (gone)
+        ThrowPortGone({"el puerto paralelo " + HexAddress(address_) + " ya no está disponible",
+                       remedy::NextPressReopens, call, error});
+    ThrowPortError({"el puerto paralelo " + HexAddress(address_) + " no responde", remedy::CheckCable, call, error});
 }

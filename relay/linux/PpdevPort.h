@@ -19,10 +19,9 @@ public:
     AllOffRoute EmergencyRoute() const override { return {fd_, 0}; }
 
 private:
-    std::string PortName() const;
-
     SystemCalls& system_;
     std::uint16_t address_;
     std::string device_;
     int fd_ = -1;
+    bool lastWriteFailedWithEio_ = false;
 };

@@ -52,8 +52,8 @@ void DirectOutPort::Write(std::uint16_t port, std::uint16_t value)
     if (port != address_)
         ThrowNotTheRelayPort(port, HexAddress(address_));
     if (const DWORD fault = OutWord(port, value))
-        ThrowPortError("No se puede escribir en el puerto paralelo " + HexAddress(port) + ": no se encuentra la "
-                           "biblioteca del controlador de puertos " + kDriverLibrary +
-                           " y Windows no permite a los programas escribir en los puertos directamente",
-                       int(fault), remedy::InstallDriverLibrary);
+        ThrowPortError({std::string("falta la biblioteca del controlador de puertos ") + kDriverLibrary +
+                            ", y sin ella Windows no deja escribir en el puerto paralelo " + HexAddress(port),
+                        remedy::InstallDriverLibrary, "out " + HexAddress(port) + " sin " + kDriverLibrary,
+                        int(fault)});
 }

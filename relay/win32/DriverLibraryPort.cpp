@@ -46,16 +46,17 @@ DriverLibraryPort::DriverLibraryPort(HMODULE library, std::uint16_t address) : l
         if (!found) {
             const std::string path = PathOf(library_);
             FreeLibrary(library_);
-            ThrowPortError("La biblioteca " + path + " no tiene la función " + name +
-                               ": no es la biblioteca del controlador de puertos que la consola necesita",
-                           ERROR_PROC_NOT_FOUND, remedy::InstallDriverLibrary);
+            ThrowPortError({std::string("la biblioteca ") + kDriverLibrary +
+                                " que se ha encontrado no es la del controlador de puertos que la consola necesita",
+                            remedy::InstallDriverLibrary, std::string("GetProcAddress ") + name + " en " + path,
+                            ERROR_PROC_NOT_FOUND});
         }
     }
     if (!isOpen()) {
         const std::string path = PathOf(library_);
         FreeLibrary(library_);
-        ThrowPortError("La biblioteca " + path + " está cargada, pero su controlador no está abierto (IsInpOutDriverOpen)",
-                       0, remedy::RunOnceAsAdministrator);
+        ThrowPortError({std::string("el controlador de la biblioteca ") + kDriverLibrary + " no está instalado todavía",
+                        remedy::RunOnceAsAdministrator, "IsInpOutDriverOpen en " + path + " responde 0"});
     }
     // The 16-bit operation where the library offers one; otherwise the data register takes the
     // low byte alone, and the high byte, always 0, would only have reached the status register.

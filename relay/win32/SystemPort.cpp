@@ -30,6 +30,6 @@ std::unique_ptr<PortOutput> OpenSystemRelayPort(std::uint16_t address)
     // NT family the first write says what is missing.
     if (error == ERROR_MOD_NOT_FOUND)
         return std::make_unique<DirectOutPort>(address);
-    ThrowPortError(std::string("No se puede cargar la biblioteca del controlador de puertos ") + kDriverLibrary,
-                   int(error), remedy::InstallDriverLibrary);
+    ThrowPortError({std::string("la biblioteca del controlador de puertos ") + kDriverLibrary + " no se puede cargar",
+                    remedy::InstallDriverLibrary, std::string("LoadLibrary ") + kDriverLibrary, int(error)});
 }

@@ -56,6 +56,27 @@ start_board() {
 }
 
 case "$1" in
+on-a-small-screen)
+    # 1024x768 without a window manager: the board stands wholly on the screen, clear of the console.
+    start_x 1024x768
+    start_board
+    WID=$(wait_window "$CONSOLE_TITLE")
+    expect_writes 0x00
+    eval "$(xdotool getwindowgeometry --shell "$BOARD" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+    bx=$X by=$Y bw=$WIDTH bh=$HEIGHT
+    [ "$bx" -ge 0 ] && [ "$by" -ge 0 ] && [ $((bx + bw)) -le 1024 ] && [ $((by + bh)) -le 768 ] ||
+        fail "the board's window at ${bx},${by} ${bw}x${bh} is not wholly on the screen"
+    eval "$(xdotool getwindowgeometry --shell "$WID" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+    [ $((bx + bw)) -le "$X" ] || [ "$bx" -ge $((X + WIDTH)) ] || [ $((by + bh)) -le "$Y" ] || [ "$by" -ge $((Y + HEIGHT)) ] ||
+        fail "the board's window covers the console"
+    locate_relays "$(screenshot small)"
+    click Adelante
+    expect_relays "RL1 RL2 RL5 RL6"
+    "$XCLOSE" "$WID"
+    expect_board_says "La consola ha terminado con el estado 0."
+    "$XCLOSE" "$BOARD"
+    expect_exit 0
+    ;;
 follows-every-write)
     start_x 1400x800
     start_board

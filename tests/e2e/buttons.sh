@@ -15,34 +15,26 @@ declare -A CODE=(
 MOTIONS=(TraccionDerecha TraccionIzquierda Adelante Atras SubirBrazo BajarBrazo AbreGarra CierraGarra)
 STOPS=(BitBtn1 BitBtn2 BitBtn3 BitBtn4 BitBtn5 BitBtn6 BitBtn7 Paro)
 
-# Prints what is wrong with the lamps in a screenshot, where not exactly the lamp of $1 is lit
-# (none for "").
-wrong_lamps() {
-    local shot motion colour
-    shot=$(screenshot "lamps-${1:-none}")
-    for motion in "${MOTIONS[@]}"; do
-        # shellcheck disable=SC2046
-        colour=$(pixel "$shot" $(on_screen "${LAMP[$motion]}"))
-        if [ "$motion" = "$1" ]; then
-            [ "$colour" = "#FF0000" ] || echo "the lamp of $motion is $colour, not red"
-        else
-            [ "$colour" = "$DARK_LAMP" ] || echo "the lamp of $motion is $colour while ${1:-nothing} runs"
-        fi
-    done
-}
-
-# Checks that exactly the lamp of $1 is lit, giving a slow (sanitized) build a moment to paint.
-expect_lamps() {
-    local wrong
-    for _ in $(seq 20); do
-        wrong=$(wrong_lamps "$1")
-        [ -z "$wrong" ] && return 0
-        sleep 0.1
-    done
-    fail "$(head -n1 <<<"$wrong")"
+# How much of the focus frame's blue a button shows in a screenshot.
+focus_frame_pixels() {
+    local x y
+    # shellcheck disable=SC2046
+    read -r x y <<<"$(on_screen "${AT[$2]}")"
+    convert "$1" -crop "149x29+$((x - 74))+$((y - 14))" +repage -fx 'b > r + 0.2 ? 1 : 0' -format '%[fx:mean*w*h]' info:
 }
 
 case "$1" in
+focus-at-start)
+    # Before any key: the frame stands on the first button, and on no other.
+    start_console_window
+    expect_writes 0x00
+    sleep 0.3
+    shot=$(screenshot focus)
+    [ "$(focus_frame_pixels "$shot" TraccionDerecha)" -gt 100 ] || fail "no focus frame on Traccion Der."
+    for other in TraccionIzquierda Adelante SubirBrazo Salir; do
+        [ "$(focus_frame_pixels "$shot" "$other")" = 0 ] || fail "a focus frame on $other"
+    done
+    ;;
 every-button)
     start_console_window
     expected=(0x00)

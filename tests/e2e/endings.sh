@@ -37,7 +37,7 @@ TERM-with-box-open)
     # The third write fails: its message box is open when the request comes.
     start_moving --fault write-fails=3
     click Atras
-    box=$(wait_window "$BOX_TITLE")
+    box=$(wait_box)
     kill -TERM "$CONSOLE_PID"
     expect_exit 0
     expect_writes 0x00 0x33 0x00
@@ -55,7 +55,7 @@ TERM-during-failed-close)
     # running the close handling a second time.
     start_console_window --fault write-fails=2
     "$XCLOSE" "$WID"
-    box=$(wait_window "$BOX_TITLE")
+    box=$(wait_box)
     kill -TERM "$(console_pid)"
     expect_exit 1
     expect_writes 0x00
@@ -75,7 +75,7 @@ TERM-during-start)
 TERM-at-start-up-message)
     # The start-up all-off failed and its message is open: a request to end ends the console.
     start_console --fault write-fails=1
-    box=$(wait_window "$BOX_TITLE")
+    box=$(wait_box)
     kill -TERM "$(console_pid)"
     expect_exit 1
     expect_writes

@@ -23,11 +23,69 @@ never_mapped() {
     ! grep -q . "$WORK/mapped"
 }
 
+expect_one_box() {
+    wait_box >/dev/null
+    [ "$(message_boxes | wc -l)" = 1 ] || fail "$(message_boxes | wc -l) message boxes are open"
+}
+
 case "$1" in
+stop-while-the-box-is-open)
+    # The third write fails while forward travel runs: the box opens and blocks nothing.
+    start_console_window --fault write-fails=3 --fault write-fails=5
+    click Adelante
+    click Atras
+    expect_one_box
+    expect_writes 0x00 0x33
+    expect_lamps Adelante
+    click BitBtn3
+    expect_writes 0x00 0x33 0x00
+    expect_lamps ""
+    [ -n "$(message_boxes)" ] || fail "the stop dismissed the message box"
+    # A second failure while it is open: still one box, with the newer message.
+    click SubirBrazo
+    wait_for 5 grep -q '^refused 5 0x4C ' "$BOARD_LOG" || fail "the fifth write was not attempted"
+    sleep 0.3
+    expect_one_box
+    expect_lamps ""
+    "$XCLOSE" "$WID"
+    expect_exit 0
+    [ -z "$(message_boxes)" ] || fail "the message box outlived the console"
+    ;;
+salir-while-the-box-is-open)
+    start_console_window --fault write-fails=2
+    click Adelante
+    expect_one_box
+    click Salir
+    expect_exit 0
+    expect_writes 0x00 0x00
+    ;;
+port-comes-back)
+    # The port is away for the third and fourth attempts and back for the fifth.
+    start_console_window --fault gone-between=3:4
+    click Adelante
+    expect_writes 0x00 0x33
+    click Atras
+    expect_one_box
+    grep -qF "(ENODEV)" "$CONSOLE_ERR" || fail "the message does not name ENODEV"
+    expect_lamps Adelante
+    # The next press opens the port afresh and finds it still away.
+    click SubirBrazo
+    wait_for 5 grep -q '^claim-refused 4 ENODEV$' "$BOARD_LOG" || fail "the press did not open the port afresh"
+    expect_one_box
+    expect_lamps Adelante
+    # Back: the press goes through without a restart.
+    click TraccionIzquierda
+    expect_writes 0x00 0x33 0x13
+    expect_lamps TraccionIzquierda
+    [ "$(grep -c '^open$' "$BOARD_LOG")" = 3 ] || fail "the port was not opened once per press after it went"
+    "$XCLOSE" "$WID"
+    expect_exit 0
+    expect_writes 0x00 0x33 0x13 0x00
+    ;;
 claim-refused)
     # The printer driver has the port.
-    EXPECT_MESSAGE=("0x378 (/dev/parport0)" "PPCLAIM" "(ENXIO)" "controlador de impresora del núcleo (lp)"
-                    "modprobe -r lp")
+    EXPECT_MESSAGE=("No se han podido cambiar los relés: el puerto paralelo 0x378 lo tiene el controlador de impresora del núcleo (lp)."
+                    "PPCLAIM en /dev/parport0" "(ENXIO)" "modprobe -r lp")
     ( set +e; while :; do visible_window "$CONSOLE_TITLE"; sleep 0.02; done ) >"$WORK/mapped" &
     watcher=$!
     STARTED+=("$watcher")
@@ -56,6 +114,7 @@ close-fails)
     dismiss_box
     expect_exit 1
     grep -q '^refused 2 0x00 .* EIO$' "$BOARD_LOG" || fail "the all-off at close was not attempted"
+    grep -qF "La consola termina ahora." "$CONSOLE_ERR" || fail "the message does not say that the console ends"
     ;;
 salir-fails)
     start_console_window --fault write-fails=2

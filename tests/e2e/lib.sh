@@ -12,7 +12,8 @@ CONSOLE_ERR=$WORK/console.err
 STARTED=()
 SIM_PID=
 CONSOLE_TITLE='^Control de Grua Excavadora$'
-BOX_TITLE='^control-grua$'
+# The console's message box bears the window's caption, or the program's name with no window up.
+BOX_TITLE='^(Control de Grua Excavadora|control-grua)$'
 # ASCII only: under the C locale the window system may carry the title in another encoding.
 BOARD_TITLE='^Simulador de rel'
 # What the platform under test draws (tests/win32/wine.sh sets its own): where the client area
@@ -149,6 +150,33 @@ declare -A LAMP=(
     [SubirBrazo]="613 86" [BajarBrazo]="615 145" [AbreGarra]="616 201" [CierraGarra]="616 259"
 )
 
+# Prints what is wrong with the lamps in a screenshot, where not exactly the lamp of $1 is lit
+# (none for "").
+wrong_lamps() {
+    local shot motion colour
+    shot=$(screenshot "lamps-${1:-none}")
+    for motion in "${!LAMP[@]}"; do
+        # shellcheck disable=SC2046
+        colour=$(pixel "$shot" $(on_screen "${LAMP[$motion]}"))
+        if [ "$motion" = "$1" ]; then
+            [ "$colour" = "#FF0000" ] || echo "the lamp of $motion is $colour, not red"
+        else
+            [ "$colour" = "$DARK_LAMP" ] || echo "the lamp of $motion is $colour while ${1:-nothing} runs"
+        fi
+    done
+}
+
+# Checks that exactly the lamp of $1 is lit, giving a slow (sanitized) build a moment to paint.
+expect_lamps() {
+    local wrong
+    for _ in $(seq 20); do
+        wrong=$(wrong_lamps "$1")
+        [ -z "$wrong" ] && return 0
+        sleep 0.1
+    done
+    fail "$(head -n1 <<<"$wrong")"
+}
+
 click() {
     local x y
     read -r x y <<<"${AT[$1]}"
@@ -175,16 +203,40 @@ on_screen() {
     echo "$((X + CLIENT_X + x)) $((Y + CLIENT_Y + y))"
 }
 
-# Presses Return in the message box that is showing, and prints its id.
+# The ids of the console's message boxes on the screen: its dialog windows of that name.
+message_boxes() {
+    local id
+    for id in $(xdotool search --onlyvisible --name "$BOX_TITLE" 2>/dev/null); do
+        xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_DIALOG && echo "$id"
+    done
+    return 0
+}
+
+no_message_box() {
+    [ -z "$(message_boxes)" ]
+}
+
+# Prints the id of the message box, waiting up to $1 seconds for it.
+wait_box() {
+    local box
+    for _ in $(seq $(( ${1:-10} * 20 ))); do
+        box=$(message_boxes | head -n1)
+        if [ -n "$box" ]; then echo "$box"; return 0; fi
+        sleep 0.05
+    done
+    fail "no message box appeared"
+}
+
+# Presses Return in the message box that is showing.
 dismiss_box() {
     local box
-    box=$(wait_window "$BOX_TITLE" "${1:-10}")
+    box=$(wait_box "${1:-10}")
     # On a loaded machine a key can reach the box before it takes input: press again each
     # second until it goes. Generous: in the sanitized build the console checks for leaks as it
     # ends.
     for _ in $(seq 15); do
         xdotool windowfocus --sync "$box" key Return 2>/dev/null || true
-        wait_for 1 test -z "$(visible_window "$BOX_TITLE")" && return 0
+        wait_for 1 no_message_box && return 0
     done
     fail "the message box did not close"
 }

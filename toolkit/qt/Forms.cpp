@@ -1,5 +1,8 @@
 #include "toolkit/Forms.h"
 
+#include "toolkit/Backend.h"
+
+#include "toolkit/qt/ErrorBox.h"
 #include "toolkit/qt/Glyphs.h"
 #include "toolkit/qt/Native.h"
 #include "toolkit/qt/OperatorScreen.h"
@@ -7,7 +10,6 @@
 #include "toolkit/qt/Widgets.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QTimer>
 
 #include <cstdio>
@@ -56,7 +58,10 @@ void TForm::Show()
     widget->show();
     widget->activateWindow();
     QTimer::singleShot(0, widget, [this] { FitOuterSize(); });
-    // The first control in tab order takes the focus when the window appears.
+    // The first control in tab order takes the focus when the window appears, and shows it: the
+    // style draws the focus frame only once the keyboard has moved the focus, and Space or Enter
+    // work from the start.
+    widget->setAttribute(Qt::WA_KeyboardFocusChange);
     if (!tabChain_.empty())
         WidgetOf(*tabChain_.front())->setFocus(Qt::OtherFocusReason);
 }
@@ -214,17 +219,52 @@ void TApplication::SuspendOnRequest()
     system_requests::SuspendNow();
 }
 
+namespace {
+
+// The window an error belongs to: the main window while it is up, else the active form, else
+// any form on the screen; none once every window has gone.
+QWidget* WindowForErrors()
+{
+    if (Application && Application->MainForm() && Application->MainForm()->Visible())
+        return WidgetOf(*Application->MainForm());
+    if (auto* active = dynamic_cast<FormWidget*>(QApplication::activeWindow()))
+        return active;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (dynamic_cast<FormWidget*>(window) && window->isVisible())
+            return window;
+    return nullptr;
+}
+
+void ToTerminal(const std::string& message)
+{
+    // The message outlives the box on the terminal the console was started from.
+    std::fprintf(stderr, "control-grua: %s\n", message.c_str());
+    std::fflush(stderr);
+}
+
+} // namespace
+
 void TApplication::ShowException(const std::exception& error)
 {
-    // The message also goes to the terminal the console was started from, where it outlives the box.
-    std::fprintf(stderr, "control-grua: %s\n", error.what());
-    std::fflush(stderr);
-    if (!QApplication::instance() || ending_)
+    if (!QApplication::instance() || ending_ || !WindowForErrors()) {
+        // No window to stand beside: the console ends after this message.
+        ShowExceptionBeforeEnd(error);
         return;
-    QWidget* parent = QApplication::activeWindow();
-    if (!parent && MainForm() && MainForm()->Visible())
-        parent = WidgetOf(*MainForm());
-    QMessageBox box(QMessageBox::Critical, QString::fromStdString(Title()), QString::fromUtf8(error.what()),
-                    QMessageBox::Ok, parent);
-    box.exec();
+    }
+    ToTerminal(error.what());
+    ErrorBox::Show(WindowForErrors(), QString::fromUtf8(error.what()));
+}
+
+void TApplication::ShowExceptionBeforeEnd(const std::exception& error)
+{
+    const std::string message = backend::kEndingNotice + std::string(error.what());
+    ToTerminal(message);
+    // While the program ends on the system's request, the message goes to the terminal only.
+    if (QApplication::instance() && !ending_)
+        ErrorBox::ShowAndWait(WindowForErrors(), QString::fromStdString(message));
+}
+
+void backend::CloseErrorBox()
+{
+    ErrorBox::CloseOpen();
 }

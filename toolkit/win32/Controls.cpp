@@ -82,7 +82,7 @@ LRESULT CALLBACK GroupBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
             break;
         }
     } catch (...) {
-        // Nothing may unwind into the system's window code.
+        ShowCaught();
     }
     return DefSubclassProc(hwnd, message, wParam, lParam);
 }
@@ -123,7 +123,7 @@ LRESULT CALLBACK ShapeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
         if (message == WM_ERASEBKGND)
             return 1;
     } catch (...) {
-        // Nothing may unwind into the system's window code.
+        ShowCaught();
     }
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
@@ -345,7 +345,7 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             return result;
         }
     } catch (...) {
-        // Nothing may unwind into the system's window code; Click ran inside the handler boundary.
+        ShowCaught();
     }
     return DefSubclassProc(hwnd, message, wParam, lParam);
 }

@@ -1,5 +1,8 @@
 #include "toolkit/Forms.h"
 
+#include "toolkit/Backend.h"
+#include "toolkit/win32/ErrorBox.h"
+
 #include "toolkit/win32/Glyphs.h"
 #include "toolkit/win32/Native.h"
 #include "toolkit/win32/Text.h"
@@ -20,16 +23,10 @@ const char* const kProgramName = "control-grua";
 
 LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    // MinGW's exceptions cannot unwind through the system's window code: everything that leaves
-    // a handler is shown here and the message counts as handled by the system.
     try {
         return FormMessage(hwnd, message, wParam, lParam);
-    } catch (const std::exception& error) {
-        if (Application)
-            Application->ShowException(error);
     } catch (...) {
-        if (Application)
-            Application->ShowException(Exception("Error interno desconocido."));
+        ShowCaught();
     }
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
@@ -113,6 +110,23 @@ BOOL WINAPI OnConsoleEvent(DWORD)
 
 } // namespace
 
+void ShowCaught() noexcept
+{
+    try {
+        try {
+            throw;
+        } catch (const std::exception& error) {
+            if (Application)
+                Application->ShowException(error);
+        } catch (...) {
+            if (Application)
+                Application->ShowException(Exception("Error interno desconocido."));
+        }
+    } catch (...) {
+        // Showing it failed too: there is nothing left to tell the operator with.
+    }
+}
+
 LRESULT FormMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     auto* form = dynamic_cast<TForm*>(ControlOf(hwnd));
@@ -181,6 +195,7 @@ LRESULT FormMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             DestroyWindow(hwnd);
         return 0;
     case WM_DESTROY:
+        error_box::CloseOpen(); // a message still open goes with its window
         PostQuitMessage(0);
         return 0;
     default:
@@ -333,6 +348,8 @@ void TApplication::Run()
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         // The dialog keys on the plain window: Tab and the arrows move the focus, Space and
         // Enter press the focused button.
+        if (HWND box = error_box::Open(); box && IsDialogMessageW(box, &message))
+            continue;
         if (IsWindow(hwnd) && IsDialogMessageW(hwnd, &message))
             continue;
         TranslateMessage(&message);
@@ -379,15 +396,63 @@ void TApplication::SuspendOnRequest()
     // Windows sends a program no request to suspend.
 }
 
+namespace {
+
+// The window an error belongs to: the main window while it is up; none before it is shown and
+// once it has gone.
+HWND WindowForErrors()
+{
+    TForm* form = Application ? Application->MainForm() : nullptr;
+    return form && form->Visible() ? HwndOf(*form) : nullptr;
+}
+
+// The main window, shown or not, owns every box.
+HWND BoxOwner()
+{
+    TForm* form = Application ? Application->MainForm() : nullptr;
+    return form && IsWindow(HwndOf(*form)) ? HwndOf(*form) : nullptr;
+}
+
+std::wstring BoxTitle(HWND window)
+{
+    wchar_t caption[256] = L"";
+    if (window)
+        GetWindowTextW(window, caption, 256);
+    return caption[0] ? caption : Widen(kProgramName);
+}
+
+void ToTerminal(const std::string& message)
+{
+    // The message outlives the box on the terminal the console was started from.
+    std::fprintf(stderr, "%s: %s\n", kProgramName, message.c_str());
+    std::fflush(stderr);
+}
+
+} // namespace
+
 void TApplication::ShowException(const std::exception& error)
 {
-    // The message also goes to the terminal the console was started from, where it outlives the box.
-    std::fprintf(stderr, "%s: %s\n", kProgramName, error.what());
-    std::fflush(stderr);
-    if (ending_)
+    HWND window = WindowForErrors();
+    if (ending_ || !window) {
+        // No window to stand beside: the console ends after this message.
+        ShowExceptionBeforeEnd(error);
         return;
-    HWND owner = nullptr;
-    if (MainForm() && MainForm()->Visible())
-        owner = HwndOf(*MainForm());
-    MessageBoxW(owner, Widen(error.what()).c_str(), Widen(Title()).c_str(), MB_OK | MB_ICONERROR);
+    }
+    ToTerminal(error.what());
+    error_box::Show(window, BoxTitle(window), Widen(error.what()));
+}
+
+void TApplication::ShowExceptionBeforeEnd(const std::exception& error)
+{
+    const std::string message = backend::kEndingNotice + std::string(error.what());
+    ToTerminal(message);
+    // While the program ends on the system's request, the message goes to the terminal only.
+    if (!ending_) {
+        error_box::ShowAndWait(BoxOwner(), BoxTitle(WindowForErrors()), Widen(message));
+    }
+}
+
+void backend::CloseErrorBox()
+{
+    error_box::CloseOpen();
 }

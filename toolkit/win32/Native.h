@@ -45,6 +45,11 @@ HBRUSH BrushOf(TColor color);
 // The font for `font`, cached for the life of the process.
 HFONT FontOf(const TFont& font);
 
+// Inside a catch block of a window procedure: shows what was caught through the application's
+// error display, as the handler boundary would, and lets nothing escape. MinGW's exceptions
+// cannot unwind through the system's window code, so every window procedure catches all.
+void ShowCaught() noexcept;
+
 // The form's own window procedure, which also receives what the group boxes pass on.
 LRESULT FormMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // Paints an owner-drawn button.

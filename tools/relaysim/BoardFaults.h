@@ -1,7 +1,9 @@
 #pragma once
 
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 
 // The faults the simulated board can be told to show, as a real port or kernel would.
 struct BoardFaults {
@@ -11,13 +13,20 @@ struct BoardFaults {
     bool portBusy = false;           // another program has the port through ppdev (ppdev0)
     bool noNode = false;             // the kernel lists the port but /dev/parport0 is missing
     bool noPort = false;             // the kernel lists no parallel port at all
-    std::optional<int> failingWrite; // this write (counted from 1) fails with EIO
+    std::set<int> failingWrites;     // these writes (counted from 1) fail with EIO; may be given again
     std::optional<int> goneFrom;     // from this write on, every write fails with ENODEV
     std::optional<int> slowWrite;    // this write is answered only after a second, so that a test
                                      // can act while the program waits in it
+    // The port is away for these attempts (from, to; counted as writes are) and back after:
+    // a write fails with ENODEV, and so does the claim of an opening while it is away, which
+    // counts as an attempt of its own.
+    std::optional<std::pair<int, int>> goneBetween;
+
+    // Whether the port is away at attempt `number`.
+    bool GoneAt(int number) const;
 
     // Adds the fault `spec` ("claim-refused", "port-busy", "no-node", "no-port",
-    // "write-fails=N", "gone-from=N", "slow-write=N"); false if it names none.
+    // "write-fails=N", "gone-from=N", "slow-write=N", "gone-between=N:M"); false if it names none.
     bool Add(const std::string& spec);
     std::string Describe() const;
 };

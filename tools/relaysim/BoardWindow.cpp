@@ -4,14 +4,27 @@
 
 #include <QFont>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPainter>
+#include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
 const char* const kTitle = "Simulador de relés";
+
+// Where the console's window stands, frame included, as its layout puts it.
+const QRect kConsoleWindow(167, 140, 704, 385);
+// Between the two windows, so that their frames do not touch.
+constexpr int kGap = 16;
+// What a window manager's frame may add to the board's window.
+const QSize kFrameAllowance(10, 32);
+// The board's size in its tall arrangement, beside the console.
+const QSize kTallSize(440, 385);
 
 QString Binary(std::uint8_t byte)
 {
@@ -41,17 +54,21 @@ void RelayLamp::paintEvent(QPaintEvent*)
     painter.drawEllipse(QRectF(2.5, 2.5, 25, 25));
 }
 
-BoardWindow::BoardWindow(bool noRealPort)
+BoardWindow::BoardWindow(bool noRealPort, QRect screen)
 {
     setWindowTitle(kTitle);
-    auto* layout = new QVBoxLayout(this);
+    if (screen.isNull())
+        screen = QGuiApplication::primaryScreen()->availableGeometry();
+    // Beside the console where the screen is wide enough; else below it, the relays and the
+    // texts side by side so that the board is low enough for what is left of a small screen.
+    const QRect right(QPoint(kConsoleWindow.right() + 1 + kGap, kConsoleWindow.top()), kTallSize + kFrameAllowance);
+    const bool tall = screen.contains(right);
 
     auto* notice = new QLabel(this);
     notice->setWordWrap(true);
     notice->setText(QString(noRealPort ? "No se ha encontrado ningún puerto paralelo en 0x378. " : "") +
                     "<b>Placa simulada: no se conmuta nada real.</b>");
     notice->setStyleSheet("QLabel { background: #fff3c4; border: 1px solid #c8a400; padding: 6px; }");
-    layout->addWidget(notice);
 
     auto* board = new QGroupBox("Relés en el puerto 0x378", this);
     auto* grid = new QGridLayout(board);
@@ -67,7 +84,6 @@ BoardWindow::BoardWindow(bool noRealPort)
         grid->addWidget(new QLabel(QString("D%1").arg(n), board), 2, n, Qt::AlignHCenter);
         grid->addWidget(new QLabel(QString("pin %1").arg(n + 2), board), 3, n, Qt::AlignHCenter);
     }
-    layout->addWidget(board);
 
     command_ = new QLabel(this);
     byte_ = new QLabel(this);
@@ -81,13 +97,35 @@ BoardWindow::BoardWindow(bool noRealPort)
     byte_->setObjectName("byte");
     writes_->setObjectName("writes");
     console_->setObjectName("console");
+
+    auto* texts = new QVBoxLayout;
     for (QLabel* label : {command_, byte_, writes_, console_})
-        layout->addWidget(label);
-    layout->addStretch();
+        texts->addWidget(label);
+    texts->addStretch();
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(notice, 0, 0, 1, tall ? 1 : 2);
+    layout->addWidget(board, 1, 0);
+    layout->addLayout(texts, tall ? 2 : 1, tall ? 0 : 1);
+    layout->setRowStretch(tall ? 2 : 1, 1);
 
     ShowState({});
-    move(167 + 704 + 16, 140);
-    resize(440, 385);
+    // move() places the frame, as the console's layout does; setGeometry() would place the inside.
+    if (tall) {
+        resize(kTallSize);
+        move(right.topLeft());
+        return;
+    }
+    // The texts' longest line, so that the window does not change its size as they change.
+    writes_->setText("Escrituras: 000000, la última a las 00:00:00.000");
+    const QSize size = sizeHint().expandedTo(QSize(kConsoleWindow.width(), 0));
+    ShowState({});
+    const QSize outer = size + kFrameAllowance;
+    QPoint at(kConsoleWindow.left(), kConsoleWindow.bottom() + 1 + kGap);
+    // Where even that does not fit, the board keeps wholly on the screen, over the console's bottom.
+    at.setX(std::max(screen.left(), std::min(at.x(), screen.right() + 1 - outer.width())));
+    at.setY(std::max(screen.top(), std::min(at.y(), screen.bottom() + 1 - outer.height())));
+    resize(size);
+    move(at);
 }
 
 void BoardWindow::ShowState(const BoardState& state)

@@ -2,6 +2,7 @@
 
 #include "SimulatedBoard.h"
 
+#include <QRect>
 #include <QWidget>
 
 #include <array>
@@ -26,7 +27,9 @@ private:
 // is on the port, how many writes arrived and when the last one did, and how the console ended.
 class BoardWindow : public QWidget {
 public:
-    explicit BoardWindow(bool noRealPort);
+    // Stands beside the console's window on `screen` (the primary screen's free area unless
+    // given), wholly on it: to the right where there is room, else below.
+    explicit BoardWindow(bool noRealPort, QRect screen = {});
 
     // Shows the board as it is now; call on the window's thread.
     void ShowState(const BoardState& state);

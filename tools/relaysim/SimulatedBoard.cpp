@@ -162,6 +162,11 @@ void SimulatedBoard::Answer(UMockdevIoctlClient* client)
             // The exclusive registration fails, as when anyone else is registered on the port.
             Record("claim-refused ENXIO");
             umockdev_ioctl_client_complete(client, -1, ENXIO);
+        } else if (faults_.goneBetween && faults_.GoneAt(requests_ + 1)) {
+            // An opening while the port is away is the attempt of that press.
+            ++requests_;
+            Record("claim-refused " + std::to_string(requests_) + " ENODEV");
+            umockdev_ioctl_client_complete(client, -1, ENODEV);
         } else {
             state_.claimed = true;
             Record("claim");
@@ -233,9 +238,9 @@ void SimulatedBoard::AnswerWrite(UMockdevIoctlClient* client)
     int failure = 0;
     if (!state_.claimed)
         failure = EINVAL; // as the kernel answers a write to a port not claimed
-    else if (faults_.goneFrom && number >= *faults_.goneFrom)
+    else if (faults_.GoneAt(number))
         failure = ENODEV;
-    else if (faults_.failingWrite && number == *faults_.failingWrite)
+    else if (faults_.failingWrites.count(number))
         failure = EIO;
     const std::string time = Now();
     if (failure != 0) {

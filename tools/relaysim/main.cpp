@@ -7,7 +7,8 @@
 // ends when the program ends, with its exit status. With --window the board is shown in a
 // window of its own, which stays open after the program has ended to say how it ended; closing
 // it ends the program too. --no-real-port adds to the window that no real port was found.
-// Faults: claim-refused, port-busy, no-node, no-port, write-fails=N, gone-from=N, slow-write=N.
+// Faults: claim-refused, port-busy, no-node, no-port, write-fails=N, gone-from=N, slow-write=N,
+// gone-between=N:M.
 
 #include "BoardChild.h"
 #include "BoardWindow.h"
@@ -41,7 +42,8 @@ struct Options {
     std::fprintf(stderr,
                  "relaysim: %s\nusage: relaysim [--window [--no-real-port]] [--log FILE] [--fault F]... -- PROGRAM "
                  "[ARGUMENTS...]\n"
-                 "faults: claim-refused, port-busy, no-node, no-port, write-fails=N, gone-from=N, slow-write=N\n",
+                 "faults: claim-refused, port-busy, no-node, no-port, write-fails=N, gone-from=N, slow-write=N,\n"
+                 "        gone-between=N:M\n",
                  problem.c_str());
     std::exit(2);
 }

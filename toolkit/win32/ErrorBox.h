@@ -1,0 +1,29 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+// The toolkit's standard error display on Windows: one box at a time, beside the window the
+// error belongs to so that none of that window is covered, titled with its caption. While it is
+// open the window stays usable and keeps the keyboard, so a key meant for the window cannot
+// dismiss the box by accident; the box goes with its button ("Aceptar"), Enter or Esc in it, or
+// its close button.
+namespace error_box {
+
+// Shows `message` beside `window`, which owns the box (a window not shown yet owns it too, and
+// it then stands in the screen's middle). A box already open takes the new message and comes to
+// the front, without the keyboard.
+void Show(HWND window, const std::wstring& title, const std::wstring& message);
+
+// Shows `message` as the last word before the console ends: blocks every window of the
+// program, and returns once the operator has dismissed it (or the system asks the program to end).
+void ShowAndWait(HWND window, const std::wstring& title, const std::wstring& message);
+
+// The box that is open, if any.
+HWND Open();
+
+// Closes the open box, as when its window goes.
+void CloseOpen();
+
+} // namespace error_box
