@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Draws the README's picture of the Windows console: control-grua.exe under Wine with a motion
-# running, on the tests' stand-in of the driver library. Writes docs/console-windows.png.
+# Draws the README's pictures of the Windows console: control-grua.exe under Wine with a motion
+# running, on the tests' stand-in of the driver library, and its message at start without the
+# library. Writes docs/console-windows.png and docs/console-windows-no-library.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
@@ -24,4 +25,12 @@ import -window root -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage docs/console-window
 "$XCLOSE" "$WID"
 expect_writes 0x00 0x33 0x00
 expect_exit 0
-echo "Picture written to docs/console-windows.png."
+
+start_console --library none
+box=$(wait_box "$WINDOW_WAIT")
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$box" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+import -window root -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage docs/console-windows-no-library.png
+dismiss_box
+expect_exit 1
+echo "Pictures written to docs/console-windows.png and docs/console-windows-no-library.png."

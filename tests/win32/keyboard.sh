@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Windows console's keyboard under Wine: Tab follows the tab orders of the layout across the
-# group boxes and Salir (not the order of creation), Enter acts on the focused button, Esc on none.
+# group boxes and Salir (not the order of creation), Enter acts on the focused button, Esc on
+# none; the focus shows from the start; a stop acts when Space goes down.
 # Usage: keyboard.sh CASE
 source "$(dirname "$0")/wine.sh"
 
@@ -17,6 +18,41 @@ tab-order)
     xdotool key --window "$WID" --delay 50 shift+Tab shift+Tab Escape Return
     expect_writes 0x00 0x4C 0x00
     [ -n "$(visible_window "$CONSOLE_TITLE")" ] || fail "Esc or a stop closed the window"
+    ;;
+focus-at-start)
+    # The focus frame, dotted 4 pixels inside the button, on its top line right of the caption
+    # (a strip of 4 rows that holds it wherever the frame's pixel rounding puts it): on
+    # TraccionDerecha from the start, on TraccionIzquierda after one Tab.
+    start_console_window
+    expect_frame() { # button, expected: shown | none
+        local x y dark
+        read -r x y <<<"$(on_screen "${AT[$1]}")"
+        dark=$(convert "$(screenshot "focus-$1")" -crop "20x4+$((x + 44))+$((y - 9))" +repage -threshold 30% \
+               -negate -format '%[fx:mean*w*h]' info:)
+        if [ "$2" = shown ]; then
+            [ "${dark%.*}" -ge 5 ] || fail "no focus frame on $1"
+        else
+            [ "${dark%.*}" = 0 ] || fail "a focus frame on $1"
+        fi
+    }
+    expect_frame TraccionDerecha shown
+    expect_frame TraccionIzquierda none
+    xdotool key --window "$WID" Tab
+    sleep 0.3
+    expect_frame TraccionDerecha none
+    expect_frame TraccionIzquierda shown
+    expect_writes 0x00
+    ;;
+stop-on-space-press)
+    start_console_window
+    click Adelante
+    expect_writes 0x00 0x33
+    # From Adelante over Atras to the tall stop: held down, it has stopped already.
+    xdotool key --window "$WID" --delay 50 Tab Tab
+    xdotool keydown --window "$WID" space
+    expect_writes 0x00 0x33 0x00
+    xdotool keyup --window "$WID" space
+    expect_writes 0x00 0x33 0x00
     ;;
 *)
     fail "unknown case $1"
