@@ -2,8 +2,11 @@
 # (cpack -G NSIS, Debian's nsis) and as a zip. The test stand-ins of the driver library are not
 # installed and never ship.
 install(TARGETS control-grua RUNTIME DESTINATION .)
-install(FILES ${PROJECT_SOURCE_DIR}/docs/windows/LEEME.txt DESTINATION .)
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENCIA.txt)
+# Texts with Windows line ends, which every Notepad shows; LEEME.txt starts with the UTF-8 mark
+# so that its accents show too.
+configure_file(${PROJECT_SOURCE_DIR}/docs/windows/LEEME.txt ${PROJECT_BINARY_DIR}/LEEME.txt NEWLINE_STYLE CRLF)
+configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_BINARY_DIR}/LICENCIA.txt NEWLINE_STYLE CRLF)
+install(FILES ${PROJECT_BINARY_DIR}/LEEME.txt ${PROJECT_BINARY_DIR}/LICENCIA.txt DESTINATION .)
 
 set(CPACK_PACKAGE_NAME control-grua)
 set(CPACK_PACKAGE_VENDOR "Control de Grua Excavadora")
