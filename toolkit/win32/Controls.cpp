@@ -335,7 +335,12 @@ namespace {
 LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
 {
     try {
-        const bool mouse = message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK;
+        // The button class turns the second press of a double click on an owner-drawn button
+        // into a notification of its own and no click: here it is a press like the first, so
+        // that two quick clicks are two clicks, as everywhere else.
+        if (message == WM_LBUTTONDBLCLK)
+            message = WM_LBUTTONDOWN;
+        const bool mouse = message == WM_LBUTTONDOWN;
         const bool space = message == WM_KEYDOWN && wParam == VK_SPACE && !(lParam & (1 << 30));
         if (mouse || space) {
             const LRESULT result = DefSubclassProc(hwnd, message, wParam, lParam);

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The Windows console's keyboard under Wine: Tab follows the tab orders of the layout across the
-# group boxes and Salir (not the order of creation), Enter acts on the focused button, Esc on
-# none; the focus shows from the start; a stop acts when Space goes down.
-# Usage: keyboard.sh CASE
+# The Windows console's keyboard and mouse under Wine: Tab follows the tab orders of the layout
+# across the group boxes and Salir (not the order of creation), Enter acts on the focused button,
+# Esc on none; the focus shows from the start; a stop acts when Space goes down; a double click
+# is two clicks.
+# Usage: input.sh CASE
 source "$(dirname "$0")/wine.sh"
 
 start_x
@@ -53,6 +54,12 @@ stop-on-space-press)
     expect_writes 0x00 0x33 0x00
     xdotool keyup --window "$WID" space
     expect_writes 0x00 0x33 0x00
+    ;;
+double-click)
+    start_console_window
+    read -r x y <<<"${AT[Atras]}"
+    xdotool mousemove --window "$WID" $((x + CLIENT_X)) $((y + CLIENT_Y)) sleep 0.15 click --repeat 2 --delay 80 1
+    expect_writes 0x00 0x3C 0x3C
     ;;
 *)
     fail "unknown case $1"
