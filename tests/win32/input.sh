@@ -2,7 +2,7 @@
 # The Windows console's keyboard and mouse under Wine: Tab follows the tab orders of the layout
 # across the group boxes and Salir (not the order of creation), Enter acts on the focused button,
 # Esc on none; the focus shows from the start; a stop acts when Space goes down; a double click
-# is two clicks.
+# is two clicks; the hand cursor shows over the buttons only.
 # Usage: input.sh CASE
 source "$(dirname "$0")/wine.sh"
 
@@ -60,6 +60,24 @@ double-click)
     read -r x y <<<"${AT[Atras]}"
     xdotool mousemove --window "$WID" $((x + CLIENT_X)) $((y + CLIENT_Y)) sleep 0.15 click --repeat 2 --delay 80 1
     expect_writes 0x00 0x3C 0x3C
+    ;;
+hand-cursor)
+    # The hand over every kind of button, the arrow beside them and over a lamp's text.
+    start_console_window
+    cursor_at() { # client x y
+        xdotool mousemove --window "$WID" $(($1 + CLIENT_X)) $(($2 + CLIENT_Y)) sleep 0.2
+        "$XCURSOR"
+    }
+    arrow=$(cursor_at 360 20)
+    for button in Adelante Paro BitBtn1 Salir; do
+        read -r x y <<<"${AT[$button]}"
+        [ "$(cursor_at "$x" "$y")" != "$arrow" ] || fail "no hand cursor over $button"
+    done
+    hand=$(cursor_at 156 198)
+    label=$(cursor_at 277 199) # the text beside the lamp of Adelante
+    [ "$label" = "$arrow" ] || fail "the hand over a lamp's text"
+    [ "$(cursor_at 360 20)" = "$arrow" ] || fail "the hand stays off the buttons"
+    [ "$hand" != "$arrow" ] || fail "no hand cursor"
     ;;
 *)
     fail "unknown case $1"
