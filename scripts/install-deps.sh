@@ -8,7 +8,7 @@ BUILD=(cmake ninja-build g++ pkg-config
        umockdev libumockdev-dev libcap-dev
        fonts-liberation2 fonts-dejavu-core
        dpkg-dev file)
-TEST=(xvfb xdotool imagemagick x11-utils libx11-dev tmux iproute2 procps
+TEST=(xvfb xdotool imagemagick x11-utils libx11-dev libxtst-dev libxdamage-dev tmux iproute2 procps
       debootstrap lintian openbox)
 # Installed without what they recommend: the emulated PC of the kernel tests needs none of it
 # (qemu-system-x86 alone would otherwise bring some 150 packages).
