@@ -1,5 +1,5 @@
-// The toolkit's own promises: a layout mistake stops the window from being built, and an error
-// inside a handler is shown and leaves the event loop running.
+// The toolkit's own promises: a layout mistake stops the window from being built, an error
+// inside a handler is shown and leaves the event loop running, and only a change repaints.
 
 #include "support/ConsoleTestMain.h"
 #include "toolkit/FormLayout.h"
@@ -12,6 +12,21 @@
 #include <QTimer>
 
 namespace {
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
 
 const ControlStyle kPlain{};
 
@@ -229,6 +244,47 @@ private slots:
         form.Close();
         QCOMPARE(given, caHide);
         QVERIFY(form.Visible());
+    }
+
+    // A handler may set every lamp on every click; only what changed may cost a repaint.
+    void settingTheSameLookAgainRepaintsNothing_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::newRow("brush colour") << 0;
+        QTest::newRow("pen colour") << 1;
+        QTest::newRow("pen width") << 2;
+        QTest::newRow("label text") << 3;
+    }
+
+    void settingTheSameLookAgainRepaintsNothing()
+    {
+        QFETCH(int, change);
+        TForm form;
+        const ControlSpec rows[] = {{"Figura", "TShape", "", 1, 1, 20, 20, "", "", -1, "", &kPlain},
+                                    {"Texto", "TLabel", "", 30, 1, 40, 20, "OFF", "", -1, "", &kPlain}};
+        BuildForm(form, TestWindow(rows), {});
+        form.Show();
+        QVERIFY(QTest::qWaitForWindowExposed(WidgetOf(form)));
+        auto& shape = form.Component<TShape>("Figura");
+        auto& label = form.Component<TLabel>("Texto");
+        QWidget* changed = change == 3 ? WidgetOf(label) : WidgetOf(shape);
+        PaintCounter paints(changed);
+        const auto set = [&](bool other) {
+            switch (change) {
+            case 0: shape.Brush().SetColor(other ? clRed : kPlain.brushColor); break;
+            case 1: shape.Pen().SetColor(other ? clRed : kPlain.penColor); break;
+            case 2: shape.Pen().SetWidth(other ? 3 : kPlain.penWidth); break;
+            default: label.SetText(other ? "ON" : "OFF"); break;
+            }
+        };
+        set(false);
+        QTest::qWait(50);
+        QCOMPARE(paints.paints, 0);
+        set(true);
+        QTRY_COMPARE(paints.paints, 1);
+        set(true);
+        QTest::qWait(50);
+        QCOMPARE(paints.paints, 1);
     }
 };
 

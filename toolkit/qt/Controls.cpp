@@ -40,6 +40,9 @@ TControl::~TControl() = default;
 
 void TControl::SetText(const std::string& text)
 {
+    // The same text again changes nothing: no relayout, no repaint.
+    if (text == Text())
+        return;
     QWidget* widget = WidgetOf(*this);
     const QString value = QString::fromStdString(text);
     if (auto* button = qobject_cast<QPushButton*>(widget))
