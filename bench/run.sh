@@ -49,11 +49,17 @@ declare -A PROGRAM=([console]=$build/control-grua [qt]=$build/bench/bench-bare-q
 # Where to click, in client coordinates: two motions in turn on the console, so that every click
 # changes two lamps; the button of each bare window.
 declare -A AT=([console]="--at 156,80 --at 155,139" [qt]="--at 200,100" [xlib]="--at 200,100")
+# For memory, the console's every motion and stop button in turn (not Salir, which ends it).
+declare -A AT_RSS=([console]="--at 156,80 --at 155,139 --at 156,198 --at 155,256 --at 63,169 --at 156,227
+    --at 156,111 --at 156,169 --at 523,84 --at 523,143 --at 523,201 --at 523,259 --at 429,172 --at 523,230
+    --at 524,172 --at 523,114" [qt]="--at 200,100" [xlib]="--at 200,100")
 
 probe() { # name run clicks rss-at
+    local at=${AT[$1]}
+    [ -n "$4" ] && at=${AT_RSS[$1]}
     # shellcheck disable=SC2086
     "$build/bench/bench-xprobe" --name "$1" --run "$2" --log "$work/board.log" --stamp "$work/stamp" --out "$raw" \
-        ${AT[$1]} --clicks "$3" ${4:+--rss-at "$4"} \
+        $at --clicks "$3" ${4:+--rss-at "$4"} \
         -- "$build/relaysim" --log "$work/board.log" -- "$build/bench/bench-stamp-exec" "${PROGRAM[$1]}" \
         2>>"$results/messages.txt"
 }

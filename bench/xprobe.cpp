@@ -21,6 +21,7 @@
 #include <X11/extensions/Xdamage.h>
 #include <X11/extensions/record.h>
 
+#include <dirent.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
@@ -140,6 +141,34 @@ long long MainThreadCpuNs(int pid)
     long long ns = -1;
     in >> ns;
     return ns;
+}
+
+// CPU time of every thread of the process, in nanoseconds: unlike the wall clock, hardly moved
+// by what else the machine runs.
+long long ProcessCpuNs(int pid)
+{
+    long long total = 0;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task/";
+    if (DIR* dir = opendir(tasks.c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            if (entry->d_name[0] == '.')
+                continue;
+            std::ifstream in(tasks + entry->d_name + "/schedstat");
+            long long ns = 0;
+            if (in >> ns)
+                total += ns;
+        }
+        closedir(dir);
+    }
+    return total;
+}
+
+int StampedPid(const std::string& path)
+{
+    std::ifstream in(path);
+    int pid = 0;
+    in >> pid;
+    return pid;
 }
 
 // Follows the board's log: each new "write" line is one byte on the port.
@@ -307,6 +336,7 @@ int main(int argc, char** argv)
     Window window = 0;
     int width = 0, height = 0;
     double mapAt = -1, frameAt = -1;
+    long long frameCpuNs = -1;
     std::map<Window, Damage> damages;
     Coverage coverage;
     const int xfd = ConnectionNumber(dpy);
@@ -343,8 +373,10 @@ int main(int argc, char** argv)
             const auto& d = reinterpret_cast<const XDamageNotifyEvent&>(e);
             if (window && d.drawable == window) {
                 coverage.Add(d.area.x, d.area.y, d.area.width, d.area.height);
-                if (coverage.Complete())
+                if (coverage.Complete()) {
                     frameAt = NowMs();
+                    frameCpuNs = ProcessCpuNs(StampedPid(o.stamp));
+                }
             }
         }
     }
@@ -367,8 +399,8 @@ int main(int argc, char** argv)
     FILE* out = std::fopen(o.out.c_str(), "a");
     if (!out)
         Die("cannot write " + o.out);
-    std::fprintf(out, "start %s %d map_ms %.2f frame_ms %.2f rss_kb %ld\n", o.name.c_str(), o.run, mapAt - execAt,
-                 frameAt - execAt, rssStart);
+    std::fprintf(out, "start %s %d map_ms %.2f frame_ms %.2f frame_cpu_ms %.2f rss_kb %ld\n", o.name.c_str(), o.run,
+                 mapAt - execAt, frameAt - execAt, frameCpuNs / 1e6, rssStart);
 
     int rootX = 0, rootY = 0;
     Window unused;
@@ -436,17 +468,43 @@ int main(int argc, char** argv)
         std::fprintf(out, "opcodes %s %d%s\n", o.name.c_str(), o.run, histogram.c_str());
     }
 
-    // ---- memory over many quick clicks
+    // ---- memory over many quick clicks, each paced by the program's painting: the press is
+    // released once the pressed button has been drawn, and the next click waits for the
+    // drawing after the write, so that every click costs what an operator's click costs.
+    const Damage painted = XDamageCreate(dpy, window, XDamageReportNonEmpty);
+    auto waitPainted = [&](double timeoutMs) {
+        const double end = NowMs() + timeoutMs;
+        for (;;) {
+            while (XPending(dpy)) {
+                XEvent e;
+                XNextEvent(dpy, &e);
+                if (e.type == damageEvent + XDamageNotify) {
+                    XDamageSubtract(dpy, painted, None, None);
+                    return;
+                }
+            }
+            const double left = end - NowMs();
+            if (left <= 0)
+                return;
+            pollfd p{xfd, POLLIN, 0};
+            poll(&p, 1, int(left) + 1);
+        }
+    };
+    XDamageSubtract(dpy, painted, None, None);
+    XSync(dpy, False);
     long done = 0;
     const double rssStartedAt = NowMs();
     for (long target : o.rssAt) {
         for (; done < target; ++done) {
             moveTo(int(done));
             XTestFakeButtonEvent(dpy, 1, True, CurrentTime);
+            XFlush(dpy);
+            waitPainted(50);
             XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
             XFlush(dpy);
             if (log.WaitWrites(1, 2000) < 0)
                 Die(o.name + ": a quick click wrote nothing");
+            waitPainted(50);
         }
         std::fprintf(out, "rss %s %d clicks %ld rss_kb %ld seconds %.1f\n", o.name.c_str(), o.run, done,
                      StatusKb(pid, "VmRSS:"), (NowMs() - rssStartedAt) / 1e3);

@@ -3,11 +3,15 @@
 
 #include "support/ConsoleTestMain.h"
 #include "toolkit/FormLayout.h"
+#include "toolkit/qt/BmpImage.h"
 #include "toolkit/qt/BoxPlacement.h"
 #include "toolkit/qt/ErrorBox.h"
 #include "toolkit/qt/Native.h"
 
+#include "panel_embedded.h"
+
 #include <QApplication>
+#include <QBuffer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -244,6 +248,57 @@ private slots:
         form.Close();
         QCOMPARE(given, caHide);
         QVERIFY(form.Visible());
+    }
+
+    // The toolkit reads its bitmaps itself; what it reads must be what Qt's own reader reads.
+    void bitmapsDecodeAsQtDecodesThem_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("stop glyph, 4 bits") << QByteArray(reinterpret_cast<const char*>(images::StopGlyph.bytes),
+                                                           qsizetype(images::StopGlyph.size));
+        QTest::newRow("icon, 4 bits") << QByteArray(reinterpret_cast<const char*>(images::ApplicationIcon.bytes),
+                                                     qsizetype(images::ApplicationIcon.size));
+        for (const auto& [name, format] : {std::pair{"1 bit", QImage::Format_Mono},
+                                           std::pair{"8 bits", QImage::Format_Indexed8},
+                                           std::pair{"24 bits", QImage::Format_RGB888}}) {
+            // Odd widths, so that every row carries padding.
+            QImage image(7, 5, QImage::Format_RGB32);
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    image.setPixel(x, y, qRgb(x * 36, y * 60, (x + y) % 2 ? 255 : 0));
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            QVERIFY(image.convertToFormat(format).save(&buffer, "BMP"));
+            QTest::newRow(name) << bytes;
+        }
+    }
+
+    void bitmapsDecodeAsQtDecodesThem()
+    {
+        QFETCH(QByteArray, file);
+        QImage expected;
+        QVERIFY(expected.loadFromData(file, "BMP"));
+        const QImage decoded = DecodeBmp(reinterpret_cast<const unsigned char*>(file.constData()), std::size_t(file.size()));
+        QCOMPARE(decoded.size(), expected.size());
+        QCOMPARE(decoded.convertToFormat(QImage::Format_RGB32), expected.convertToFormat(QImage::Format_RGB32));
+    }
+
+    void aDamagedBitmapDecodesToNothing()
+    {
+        const QByteArray good(reinterpret_cast<const char*>(images::StopGlyph.bytes), qsizetype(images::StopGlyph.size));
+        const auto decode = [](const QByteArray& file) {
+            return DecodeBmp(reinterpret_cast<const unsigned char*>(file.constData()), std::size_t(file.size()));
+        };
+        QVERIFY(!decode(good).isNull());
+        QVERIFY(decode(good.left(good.size() - 1)).isNull()); // pixels cut short
+        QVERIFY(decode(good.left(60)).isNull());              // palette cut short
+        QByteArray notBmp = good;
+        notBmp[0] = 'X';
+        QVERIFY(decode(notBmp).isNull());
+        QByteArray compressed = good;
+        compressed[14 + 16] = 2; // BI_RLE4
+        QVERIFY(decode(compressed).isNull());
     }
 
     // A handler may set every lamp on every click; only what changed may cost a repaint.

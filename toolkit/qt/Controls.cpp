@@ -6,7 +6,6 @@
 #include "toolkit/qt/Widgets.h"
 
 #include <QFont>
-#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 
@@ -49,8 +48,8 @@ void TControl::SetText(const std::string& text)
         button->setText(value);
     else if (auto* label = qobject_cast<QLabel*>(widget))
         label->setText(value);
-    else if (auto* box = qobject_cast<QGroupBox*>(widget))
-        box->setTitle(value);
+    else if (auto* box = dynamic_cast<GroupBoxWidget*>(widget))
+        box->SetTitle(value);
     else if (widget->isWindow())
         widget->setWindowTitle(value);
 }
@@ -62,8 +61,8 @@ std::string TControl::Text() const
         return button->text().toStdString();
     if (auto* label = qobject_cast<QLabel*>(widget))
         return label->text().toStdString();
-    if (auto* box = qobject_cast<QGroupBox*>(widget))
-        return box->title().toStdString();
+    if (auto* box = dynamic_cast<GroupBoxWidget*>(widget))
+        return box->Title().toStdString();
     return widget->windowTitle().toStdString();
 }
 
@@ -145,7 +144,7 @@ bool TControl::Focused() const
 }
 
 TGroupBox::TGroupBox(std::string name, TControl& parent)
-    : TControl(std::move(name), &parent, std::make_unique<Native>(new QGroupBox(ParentWidget(parent)), false))
+    : TControl(std::move(name), &parent, std::make_unique<Native>(new GroupBoxWidget(ParentWidget(parent)), false))
 {
 }
 

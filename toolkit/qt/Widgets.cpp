@@ -6,6 +6,8 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QStyleOptionGroupBox>
+#include <QStylePainter>
 
 #include <algorithm>
 #include <cmath>
@@ -62,6 +64,36 @@ void ShapeWidget::paintEvent(QPaintEvent*)
         painter.fillRect(outer, penColor);
     if (inner.isValid())
         painter.fillRect(inner, brushColor);
+}
+
+GroupBoxWidget::GroupBoxWidget(QWidget* parent) : QWidget(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void GroupBoxWidget::SetTitle(const QString& title)
+{
+    if (title == title_)
+        return;
+    title_ = title;
+    update();
+}
+
+void GroupBoxWidget::paintEvent(QPaintEvent*)
+{
+    // The options a plain, non-checkable group box hands its style.
+    QStyleOptionGroupBox option;
+    option.initFrom(this);
+    option.text = title_;
+    option.lineWidth = 1;
+    option.midLineWidth = 0;
+    option.textAlignment = Qt::AlignLeft;
+    option.subControls = QStyle::SC_GroupBoxFrame;
+    if (!title_.isEmpty())
+        option.subControls |= QStyle::SC_GroupBoxLabel;
+    option.textColor = QColor::fromRgba(QRgb(style()->styleHint(QStyle::SH_GroupBox_TextLabelColor, &option, this)));
+    QStylePainter painter(this);
+    painter.drawComplexControl(QStyle::CC_GroupBox, option);
 }
 
 BitBtnWidget::BitBtnWidget(QWidget* parent) : QPushButton(parent)

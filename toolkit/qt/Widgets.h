@@ -19,6 +19,24 @@ private:
     const TShape& shape_;
 };
 
+// A titled frame drawn by the style, as a group box is. Unlike QGroupBox, which measures its
+// title as soon as it is set (and so loads the whole font database before the window can be
+// shown), it measures nothing until it paints. Its controls are placed by coordinates, so the
+// margins QGroupBox keeps for a layout have no use here.
+class GroupBoxWidget : public QWidget {
+public:
+    explicit GroupBoxWidget(QWidget* parent);
+
+    QString Title() const { return title_; }
+    void SetTitle(const QString& title);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString title_;
+};
+
 // A push button that also clicks on Return and keypad Enter: outside a dialog Qt leaves those
 // keys to the platform theme, and the operator expects them to work everywhere.
 class BitBtnWidget : public QPushButton {
