@@ -100,7 +100,7 @@ int main(int argc, char** argv)
     std::vector<Row> rows = {
         {"exec -> MapNotify (ms)", "map_ms", 0.5, true, 1},
         {"exec -> first complete frame (ms)", "frame_ms", 0.5, true, 1},
-        {"CPU time until that frame (ms)", "frame_cpu_ms", 0.5, true, 1},
+        {"main-thread CPU until then (ms)", "frame_cpu_ms", 0.5, true, 1},
         {"click -> port, p50 (ms)", "latency_ms", 0.5, false, 2},
         {"click -> port, p99 (ms)", "latency_ms", 0.99, false, 2},
         {"X requests per click", "requests", 0.5, true, 0},

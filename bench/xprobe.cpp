@@ -7,12 +7,14 @@
 // COMMAND must run the program through bench-stamp-exec (which notes the exec instant and the
 // pid in STAMP_FILE) on the board whose log is BOARD_LOG. Measured, appended to RAW_FILE:
 //   start:  exec -> MapNotify of its first top-level window, exec -> the first complete frame
-//           (the DAMAGE extension's reports cover the whole window), resident memory then;
+//           (the DAMAGE extension's reports cover the whole window), the main thread's CPU time
+//           until then (hardly moved by what else the machine runs), resident memory;
 //   click:  for each of N clicks at the --at points in turn (client coordinates): XTest button
 //           release -> the write's line in the board's log (seen through inotify), the X
 //           requests the program sent for the click and how many uploaded images (RECORD
 //           extension), and the CPU time of its main thread (schedstat);
-//   rss:    resident memory after each --rss-at number of quick clicks, and the peak.
+//   rss:    resident memory (and its parts) after each --rss-at number of quick clicks, and the
+//           peak.
 // The program is closed through WM_DELETE_WINDOW at the end.
 
 #include <X11/Xlib.h>
@@ -21,7 +23,6 @@
 #include <X11/extensions/Xdamage.h>
 #include <X11/extensions/record.h>
 
-#include <dirent.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
@@ -51,9 +52,13 @@ struct Options {
     std::vector<std::string> command;
 };
 
+pid_t child = 0; // the board with the program on it
+
 [[noreturn]] void Die(const std::string& why)
 {
     std::fprintf(stderr, "xprobe: %s\n", why.c_str());
+    if (child > 0)
+        kill(child, SIGTERM); // the board ends the program it runs
     std::exit(1);
 }
 
@@ -141,26 +146,6 @@ long long MainThreadCpuNs(int pid)
     long long ns = -1;
     in >> ns;
     return ns;
-}
-
-// CPU time of every thread of the process, in nanoseconds: unlike the wall clock, hardly moved
-// by what else the machine runs.
-long long ProcessCpuNs(int pid)
-{
-    long long total = 0;
-    const std::string tasks = "/proc/" + std::to_string(pid) + "/task/";
-    if (DIR* dir = opendir(tasks.c_str())) {
-        while (dirent* entry = readdir(dir)) {
-            if (entry->d_name[0] == '.')
-                continue;
-            std::ifstream in(tasks + entry->d_name + "/schedstat");
-            long long ns = 0;
-            if (in >> ns)
-                total += ns;
-        }
-        closedir(dir);
-    }
-    return total;
 }
 
 int StampedPid(const std::string& path)
@@ -321,7 +306,7 @@ int main(int argc, char** argv)
     std::remove(o.stamp.c_str());
     BoardLog log(o.log);
 
-    const pid_t child = fork();
+    child = fork();
     if (child == 0) {
         setenv("BENCH_STAMP", o.stamp.c_str(), 1);
         std::vector<char*> args;
@@ -375,7 +360,7 @@ int main(int argc, char** argv)
                 coverage.Add(d.area.x, d.area.y, d.area.width, d.area.height);
                 if (coverage.Complete()) {
                     frameAt = NowMs();
-                    frameCpuNs = ProcessCpuNs(StampedPid(o.stamp));
+                    frameCpuNs = MainThreadCpuNs(StampedPid(o.stamp));
                 }
             }
         }
@@ -502,12 +487,15 @@ int main(int argc, char** argv)
             waitPainted(50);
             XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
             XFlush(dpy);
-            if (log.WaitWrites(1, 2000) < 0)
+            if (log.WaitWrites(1, 10000) < 0)
                 Die(o.name + ": a quick click wrote nothing");
             waitPainted(50);
         }
-        std::fprintf(out, "rss %s %d clicks %ld rss_kb %ld seconds %.1f\n", o.name.c_str(), o.run, done,
-                     StatusKb(pid, "VmRSS:"), (NowMs() - rssStartedAt) / 1e3);
+        // Resident memory, and what it is: the program's own (heap, stacks), pages of files it
+        // maps (libraries, fonts), and shared memory (the window's image shared with the server).
+        std::fprintf(out, "rss %s %d clicks %ld rss_kb %ld anon_kb %ld file_kb %ld shmem_kb %ld seconds %.1f\n",
+                     o.name.c_str(), o.run, done, StatusKb(pid, "VmRSS:"), StatusKb(pid, "RssAnon:"),
+                     StatusKb(pid, "RssFile:"), StatusKb(pid, "RssShmem:"), (NowMs() - rssStartedAt) / 1e3);
         std::fflush(out);
     }
     std::fprintf(out, "peak %s %d hwm_kb %ld\n", o.name.c_str(), o.run, StatusKb(pid, "VmHWM:"));

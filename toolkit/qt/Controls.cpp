@@ -6,6 +6,7 @@
 #include "toolkit/qt/Widgets.h"
 
 #include <QFont>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 
@@ -48,8 +49,8 @@ void TControl::SetText(const std::string& text)
         button->setText(value);
     else if (auto* label = qobject_cast<QLabel*>(widget))
         label->setText(value);
-    else if (auto* box = dynamic_cast<GroupBoxWidget*>(widget))
-        box->SetTitle(value);
+    else if (auto* box = qobject_cast<QGroupBox*>(widget))
+        box->setTitle(value);
     else if (widget->isWindow())
         widget->setWindowTitle(value);
 }
@@ -61,8 +62,8 @@ std::string TControl::Text() const
         return button->text().toStdString();
     if (auto* label = qobject_cast<QLabel*>(widget))
         return label->text().toStdString();
-    if (auto* box = dynamic_cast<GroupBoxWidget*>(widget))
-        return box->Title().toStdString();
+    if (auto* box = qobject_cast<QGroupBox*>(widget))
+        return box->title().toStdString();
     return widget->windowTitle().toStdString();
 }
 

@@ -5,6 +5,7 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QStyleOptionGroupBox>
 #include <QStylePainter>
@@ -66,34 +67,35 @@ void ShapeWidget::paintEvent(QPaintEvent*)
         painter.fillRect(inner, brushColor);
 }
 
-GroupBoxWidget::GroupBoxWidget(QWidget* parent) : QWidget(parent)
+GroupBoxWidget::GroupBoxWidget(QWidget* parent) : QGroupBox(parent)
 {
-    setFocusPolicy(Qt::NoFocus);
+    // It paints every pixel itself, so what lies behind it never needs repainting with it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void GroupBoxWidget::SetTitle(const QString& title)
+void GroupBoxWidget::paintEvent(QPaintEvent* event)
 {
-    if (title == title_)
-        return;
-    title_ = title;
-    update();
-}
-
-void GroupBoxWidget::paintEvent(QPaintEvent*)
-{
-    // The options a plain, non-checkable group box hands its style.
     QStyleOptionGroupBox option;
-    option.initFrom(this);
-    option.text = title_;
-    option.lineWidth = 1;
-    option.midLineWidth = 0;
-    option.textAlignment = Qt::AlignLeft;
-    option.subControls = QStyle::SC_GroupBoxFrame;
-    if (!title_.isEmpty())
-        option.subControls |= QStyle::SC_GroupBoxLabel;
-    option.textColor = QColor::fromRgba(QRgb(style()->styleHint(QStyle::SH_GroupBox_TextLabelColor, &option, this)));
+    initStyleOption(&option);
+    const Look look{size(), devicePixelRatioF(), palette().cacheKey(), font(), option.state, title()};
+    if (frame_.isNull() || !(look == look_)) {
+        // Drawn on the window's own background, which is what shows behind a group box.
+        frame_ = QImage(size() * look.ratio, QImage::Format_RGB32);
+        frame_.setDevicePixelRatio(look.ratio);
+        QStylePainter onImage(&frame_, this);
+        onImage.fillRect(rect(), palette().window());
+        QStyleOptionGroupBox frameOnly = option;
+        frameOnly.subControls &= ~QStyle::SC_GroupBoxLabel;
+        onImage.drawComplexControl(QStyle::CC_GroupBox, frameOnly);
+        titleRect_ = style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, this);
+        look_ = look;
+    }
     QStylePainter painter(this);
-    painter.drawComplexControl(QStyle::CC_GroupBox, option);
+    painter.drawImage(0, 0, frame_);
+    if ((option.subControls & QStyle::SC_GroupBoxLabel) && event->region().intersects(titleRect_)) {
+        option.subControls = QStyle::SC_GroupBoxLabel;
+        painter.drawComplexControl(QStyle::CC_GroupBox, option);
+    }
 }
 
 BitBtnWidget::BitBtnWidget(QWidget* parent) : QPushButton(parent)

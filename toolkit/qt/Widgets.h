@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QFont>
+#include <QGroupBox>
+#include <QImage>
 #include <QPushButton>
+#include <QStyle>
 #include <QWidget>
 
 class TShape;
@@ -19,22 +23,32 @@ private:
     const TShape& shape_;
 };
 
-// A titled frame drawn by the style, as a group box is. Unlike QGroupBox, which measures its
-// title as soon as it is set (and so loads the whole font database before the window can be
-// shown), it measures nothing until it paints. Its controls are placed by coordinates, so the
-// margins QGroupBox keeps for a layout have no use here.
-class GroupBoxWidget : public QWidget {
+// A group box that draws its frame once for each look and then copies it. Every repaint of a
+// control inside repaints the box behind it, a lamp's on every click, and the style's frame is
+// drawn from an image; the title is drawn as usual, and only when a repaint reaches it, for
+// measuring and shaping it is what costs.
+class GroupBoxWidget : public QGroupBox {
 public:
     explicit GroupBoxWidget(QWidget* parent);
-
-    QString Title() const { return title_; }
-    void SetTitle(const QString& title);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QString title_;
+    // What the frame's drawing depends on.
+    struct Look {
+        QSize size;
+        qreal ratio = 0;
+        qint64 palette = 0;
+        QFont font;
+        QStyle::State state;
+        QString title;
+        friend bool operator==(const Look&, const Look&) = default;
+    };
+
+    Look look_;
+    QImage frame_;
+    QRect titleRect_;
 };
 
 // A push button that also clicks on Return and keypad Enter: outside a dialog Qt leaves those
