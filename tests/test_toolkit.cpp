@@ -7,11 +7,13 @@
 #include "toolkit/qt/BoxPlacement.h"
 #include "toolkit/qt/ErrorBox.h"
 #include "toolkit/qt/Native.h"
+#include "toolkit/qt/Widgets.h"
 
 #include "panel_embedded.h"
 
 #include <QApplication>
 #include <QBuffer>
+#include <QGroupBox>
 #include <QPushButton>
 #include <QTimer>
 
@@ -299,6 +301,48 @@ private slots:
         QByteArray compressed = good;
         compressed[14 + 16] = 2; // BI_RLE4
         QVERIFY(decode(compressed).isNull());
+    }
+
+    // The group box paints from a copy of its frame; it must look as Qt's own does, also after
+    // what the copy depends on has changed.
+    void aGroupBoxLooksAsQtsOwn_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::newRow("as built") << 0;
+        QTest::newRow("new title") << 1;
+        QTest::newRow("new size") << 2;
+        QTest::newRow("disabled") << 3;
+        QTest::newRow("new font") << 4;
+    }
+
+    void aGroupBoxLooksAsQtsOwn()
+    {
+        QFETCH(int, change);
+        QWidget window;
+        window.resize(400, 200);
+        auto* ours = new GroupBoxWidget(&window);
+        auto* theirs = new QGroupBox(&window);
+        for (QGroupBox* box : {static_cast<QGroupBox*>(ours), theirs}) {
+            box->setTitle("Tracci\u00F2n");
+            box->resize(150, 120);
+        }
+        theirs->move(200, 0);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto shot = [&](QWidget* box) {
+            return window.grab(box->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        (void)shot(ours); // the copy is made for the first look
+        for (QGroupBox* box : {static_cast<QGroupBox*>(ours), theirs}) {
+            switch (change) {
+            case 1: box->setTitle("Piston Neumatico"); break;
+            case 2: box->resize(170, 100); break;
+            case 3: box->setEnabled(false); break;
+            case 4: box->setFont(QFont("DejaVu Sans", 15)); break;
+            default: break;
+            }
+        }
+        QCOMPARE(shot(ours), shot(theirs));
     }
 
     // A handler may set every lamp on every click; only what changed may cost a repaint.
