@@ -2,7 +2,7 @@
 # Measures the console beside a bare Qt window and a bare Xlib window (start-up, click to port,
 # X requests and CPU per click, memory) and prints the table; not part of the tests.
 #   scripts/bench.sh            9 starts of each, 25 clicks each, memory after 1,000 clicks (about 2 min)
-#   scripts/bench.sh --long     the same, and memory after 100,000 clicks (about 15 min more)
+#   scripts/bench.sh --long     the same, and memory after 10,000 and 100,000 clicks (about 5 min more)
 # Raw figures and the table go to $BUILD_DIR/bench-results/ (build/ unless set).
 set -euo pipefail
 cd "$(dirname "$0")/.."
