@@ -5,7 +5,7 @@ set -euo pipefail
 
 BUILD=(cmake ninja-build g++ pkg-config
        qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-translations-l10n libgl-dev
-       umockdev libumockdev-dev libcap-dev
+       umockdev libumockdev-dev libcap-dev libfontconfig-dev
        fonts-liberation2 fonts-dejavu-core
        dpkg-dev file)
 TEST=(xvfb xdotool imagemagick x11-utils libx11-dev libxtst-dev libxdamage-dev tmux iproute2 procps
