@@ -6,10 +6,10 @@ set -euo pipefail
 
 BUILD=(cmake ninja-build g++ pkg-config
        qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-translations-l10n libgl-dev
-       umockdev libumockdev-dev libcap-dev
+       umockdev libumockdev-dev libcap-dev libfontconfig-dev
        fonts-liberation2 fonts-dejavu-core
        dpkg-dev file)
-TEST=(xvfb xdotool imagemagick x11-utils libx11-dev libxfixes-dev tmux iproute2 procps
+TEST=(xvfb xdotool imagemagick x11-utils libx11-dev libxfixes-dev libxtst-dev libxdamage-dev tmux iproute2 procps
       debootstrap lintian openbox)
 # Installed without what they recommend: the emulated PC of the kernel tests needs none of it
 # (qemu-system-x86 alone would otherwise bring some 150 packages); the Windows console needs its

@@ -1,17 +1,38 @@
-// The toolkit's own promises: a layout mistake stops the window from being built, and an error
-// inside a handler is shown and leaves the event loop running.
+// The toolkit's own promises: a layout mistake stops the window from being built, an error
+// inside a handler is shown and leaves the event loop running, and only a change repaints.
 
 #include "support/ConsoleTestMain.h"
 #include "toolkit/FormLayout.h"
+#include "toolkit/qt/BmpImage.h"
 #include "toolkit/qt/BoxPlacement.h"
 #include "toolkit/qt/ErrorBox.h"
 #include "toolkit/qt/Native.h"
+#include "toolkit/qt/Widgets.h"
+
+#include "panel_embedded.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QGroupBox>
 #include <QPushButton>
 #include <QTimer>
 
 namespace {
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
 
 const ControlStyle kPlain{};
 
@@ -229,6 +250,140 @@ private slots:
         form.Close();
         QCOMPARE(given, caHide);
         QVERIFY(form.Visible());
+    }
+
+    // The toolkit reads its bitmaps itself; what it reads must be what Qt's own reader reads.
+    void bitmapsDecodeAsQtDecodesThem_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("stop glyph, 4 bits") << QByteArray(reinterpret_cast<const char*>(images::StopGlyph.bytes),
+                                                           qsizetype(images::StopGlyph.size));
+        QTest::newRow("icon, 4 bits") << QByteArray(reinterpret_cast<const char*>(images::ApplicationIcon.bytes),
+                                                     qsizetype(images::ApplicationIcon.size));
+        for (const auto& [name, format] : {std::pair{"1 bit", QImage::Format_Mono},
+                                           std::pair{"8 bits", QImage::Format_Indexed8},
+                                           std::pair{"24 bits", QImage::Format_RGB888}}) {
+            // Odd widths, so that every row carries padding.
+            QImage image(7, 5, QImage::Format_RGB32);
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    image.setPixel(x, y, qRgb(x * 36, y * 60, (x + y) % 2 ? 255 : 0));
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            QVERIFY(image.convertToFormat(format).save(&buffer, "BMP"));
+            QTest::newRow(name) << bytes;
+        }
+    }
+
+    void bitmapsDecodeAsQtDecodesThem()
+    {
+        QFETCH(QByteArray, file);
+        QImage expected;
+        QVERIFY(expected.loadFromData(file, "BMP"));
+        const QImage decoded = DecodeBmp(reinterpret_cast<const unsigned char*>(file.constData()), std::size_t(file.size()));
+        QCOMPARE(decoded.size(), expected.size());
+        QCOMPARE(decoded.convertToFormat(QImage::Format_RGB32), expected.convertToFormat(QImage::Format_RGB32));
+    }
+
+    void aDamagedBitmapDecodesToNothing()
+    {
+        const QByteArray good(reinterpret_cast<const char*>(images::StopGlyph.bytes), qsizetype(images::StopGlyph.size));
+        const auto decode = [](const QByteArray& file) {
+            return DecodeBmp(reinterpret_cast<const unsigned char*>(file.constData()), std::size_t(file.size()));
+        };
+        QVERIFY(!decode(good).isNull());
+        QVERIFY(decode(good.left(good.size() - 1)).isNull()); // pixels cut short
+        QVERIFY(decode(good.left(60)).isNull());              // palette cut short
+        QByteArray notBmp = good;
+        notBmp[0] = 'X';
+        QVERIFY(decode(notBmp).isNull());
+        QByteArray compressed = good;
+        compressed[14 + 16] = 2; // BI_RLE4
+        QVERIFY(decode(compressed).isNull());
+    }
+
+    // The group box paints from a copy of its frame; it must look as Qt's own does, also after
+    // what the copy depends on has changed.
+    void aGroupBoxLooksAsQtsOwn_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::newRow("as built") << 0;
+        QTest::newRow("new title") << 1;
+        QTest::newRow("new size") << 2;
+        QTest::newRow("disabled") << 3;
+        QTest::newRow("new font") << 4;
+    }
+
+    void aGroupBoxLooksAsQtsOwn()
+    {
+        QFETCH(int, change);
+        QWidget window;
+        window.resize(400, 200);
+        auto* ours = new GroupBoxWidget(&window);
+        auto* theirs = new QGroupBox(&window);
+        for (QGroupBox* box : {static_cast<QGroupBox*>(ours), theirs}) {
+            box->setTitle("Tracci\u00F2n");
+            box->resize(150, 120);
+        }
+        theirs->move(200, 0);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto shot = [&](QWidget* box) {
+            return window.grab(box->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        (void)shot(ours); // the copy is made for the first look
+        for (QGroupBox* box : {static_cast<QGroupBox*>(ours), theirs}) {
+            switch (change) {
+            case 1: box->setTitle("Piston Neumatico"); break;
+            case 2: box->resize(170, 100); break;
+            case 3: box->setEnabled(false); break;
+            case 4: box->setFont(QFont("DejaVu Sans", 15)); break;
+            default: break;
+            }
+        }
+        QCOMPARE(shot(ours), shot(theirs));
+    }
+
+    // A handler may set every lamp on every click; only what changed may cost a repaint.
+    void settingTheSameLookAgainRepaintsNothing_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::newRow("brush colour") << 0;
+        QTest::newRow("pen colour") << 1;
+        QTest::newRow("pen width") << 2;
+        QTest::newRow("label text") << 3;
+    }
+
+    void settingTheSameLookAgainRepaintsNothing()
+    {
+        QFETCH(int, change);
+        TForm form;
+        const ControlSpec rows[] = {{"Figura", "TShape", "", 1, 1, 20, 20, "", "", -1, "", &kPlain},
+                                    {"Texto", "TLabel", "", 30, 1, 40, 20, "OFF", "", -1, "", &kPlain}};
+        BuildForm(form, TestWindow(rows), {});
+        form.Show();
+        QVERIFY(QTest::qWaitForWindowExposed(WidgetOf(form)));
+        auto& shape = form.Component<TShape>("Figura");
+        auto& label = form.Component<TLabel>("Texto");
+        QWidget* changed = change == 3 ? WidgetOf(label) : WidgetOf(shape);
+        PaintCounter paints(changed);
+        const auto set = [&](bool other) {
+            switch (change) {
+            case 0: shape.Brush().SetColor(other ? clRed : kPlain.brushColor); break;
+            case 1: shape.Pen().SetColor(other ? clRed : kPlain.penColor); break;
+            case 2: shape.Pen().SetWidth(other ? 3 : kPlain.penWidth); break;
+            default: label.SetText(other ? "ON" : "OFF"); break;
+            }
+        };
+        set(false);
+        QTest::qWait(50);
+        QCOMPARE(paints.paints, 0);
+        set(true);
+        QTRY_COMPARE(paints.paints, 1);
+        set(true);
+        QTest::qWait(50);
+        QCOMPARE(paints.paints, 1);
     }
 };
 

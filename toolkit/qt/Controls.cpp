@@ -40,6 +40,9 @@ TControl::~TControl() = default;
 
 void TControl::SetText(const std::string& text)
 {
+    // The same text again changes nothing: no relayout, no repaint.
+    if (text == Text())
+        return;
     QWidget* widget = WidgetOf(*this);
     const QString value = QString::fromStdString(text);
     if (auto* button = qobject_cast<QPushButton*>(widget))
@@ -142,7 +145,7 @@ bool TControl::Focused() const
 }
 
 TGroupBox::TGroupBox(std::string name, TControl& parent)
-    : TControl(std::move(name), &parent, std::make_unique<Native>(new QGroupBox(ParentWidget(parent)), false))
+    : TControl(std::move(name), &parent, std::make_unique<Native>(new GroupBoxWidget(ParentWidget(parent)), false))
 {
 }
 

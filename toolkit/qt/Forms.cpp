@@ -3,6 +3,7 @@
 #include "toolkit/Backend.h"
 
 #include "toolkit/qt/ErrorBox.h"
+#include "toolkit/qt/FontConfigPreload.h"
 #include "toolkit/qt/Glyphs.h"
 #include "toolkit/qt/Native.h"
 #include "toolkit/qt/OperatorScreen.h"
@@ -136,7 +137,10 @@ void TApplication::Initialize()
 {
     if (impl_->app || QApplication::instance())
         return;
-    impl_->app = OpenOnOperatorScreen(impl_->argc, impl_->argv);
+    {
+        const FontConfigPreload fonts; // while Qt connects to the display
+        impl_->app = OpenOnOperatorScreen(impl_->argc, impl_->argv);
+    }
     QApplication::setApplicationName(impl_->name);
     // From here on, before the window's creation can open anything, the system's requests to
     // end or suspend reach the program instead of ending it on the spot.

@@ -1,12 +1,17 @@
 #include "toolkit/qt/Glyphs.h"
 
 #include "toolkit/Exception.h"
+#include "toolkit/qt/BmpImage.h"
 
 #include <QBitmap>
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+
+#include <map>
+#include <utility>
 
 namespace {
 
@@ -14,8 +19,8 @@ constexpr int kGlyphSide = 18;
 
 QImage LoadBitmap(const EmbeddedFile& bitmap)
 {
-    QImage image;
-    if (!image.loadFromData(bitmap.bytes, int(bitmap.size), "BMP"))
+    const QImage image = DecodeBmp(bitmap.bytes, bitmap.size);
+    if (image.isNull())
         throw Exception("No se puede leer una imagen de botón compilada en el programa.");
     return image;
 }
@@ -65,9 +70,21 @@ QPixmap TransparentPart(const QImage& image, int index, int side, QRgb key)
     return part;
 }
 
-} // namespace
+// Every button of a kind, or with the same bitmap, shows the same glyph: it is drawn or decoded
+// once and shared, as QIcon shares its pixmaps. The glyphs go with the application object.
+template <class Key>
+std::map<Key, QIcon>& GlyphCache()
+{
+    static std::map<Key, QIcon> cache;
+    static const bool registered = [] {
+        qAddPostRoutine([] { cache.clear(); });
+        return true;
+    }();
+    (void)registered;
+    return cache;
+}
 
-QIcon StockGlyph(TBitBtnKind kind)
+QIcon DrawStockGlyph(TBitBtnKind kind)
 {
     QIcon icon;
     switch (kind) {
@@ -85,7 +102,7 @@ QIcon StockGlyph(TBitBtnKind kind)
     return icon;
 }
 
-QIcon GlyphFromBitmap(const EmbeddedFile& bitmap, int numGlyphs)
+QIcon DecodeGlyph(const EmbeddedFile& bitmap, int numGlyphs)
 {
     const QImage image = LoadBitmap(bitmap);
     if (numGlyphs < 1 || image.width() % numGlyphs != 0)
@@ -97,6 +114,27 @@ QIcon GlyphFromBitmap(const EmbeddedFile& bitmap, int numGlyphs)
     if (numGlyphs > 1)
         icon.addPixmap(TransparentPart(image, 1, side, key), QIcon::Disabled);
     return icon;
+}
+
+} // namespace
+
+QIcon StockGlyph(TBitBtnKind kind)
+{
+    auto& cache = GlyphCache<TBitBtnKind>();
+    auto found = cache.find(kind);
+    if (found == cache.end())
+        found = cache.emplace(kind, DrawStockGlyph(kind)).first;
+    return found->second;
+}
+
+QIcon GlyphFromBitmap(const EmbeddedFile& bitmap, int numGlyphs)
+{
+    auto& cache = GlyphCache<std::pair<const unsigned char*, int>>();
+    const std::pair key{bitmap.bytes, numGlyphs};
+    auto found = cache.find(key);
+    if (found == cache.end())
+        found = cache.emplace(key, DecodeGlyph(bitmap, numGlyphs)).first;
+    return found->second;
 }
 
 QIcon IconFromBitmap(const EmbeddedFile& bitmap)

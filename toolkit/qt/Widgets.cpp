@@ -5,7 +5,10 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QStyleOptionGroupBox>
+#include <QStylePainter>
 
 #include <algorithm>
 #include <cmath>
@@ -62,6 +65,37 @@ void ShapeWidget::paintEvent(QPaintEvent*)
         painter.fillRect(outer, penColor);
     if (inner.isValid())
         painter.fillRect(inner, brushColor);
+}
+
+GroupBoxWidget::GroupBoxWidget(QWidget* parent) : QGroupBox(parent)
+{
+    // It paints every pixel itself, so what lies behind it never needs repainting with it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void GroupBoxWidget::paintEvent(QPaintEvent* event)
+{
+    QStyleOptionGroupBox option;
+    initStyleOption(&option);
+    const Look look{size(), devicePixelRatioF(), palette().cacheKey(), font(), option.state, title()};
+    if (frame_.isNull() || !(look == look_)) {
+        // Drawn on the window's own background, which is what shows behind a group box.
+        frame_ = QImage(size() * look.ratio, QImage::Format_RGB32);
+        frame_.setDevicePixelRatio(look.ratio);
+        QStylePainter onImage(&frame_, this);
+        onImage.fillRect(rect(), palette().window());
+        QStyleOptionGroupBox frameOnly = option;
+        frameOnly.subControls &= ~QStyle::SC_GroupBoxLabel;
+        onImage.drawComplexControl(QStyle::CC_GroupBox, frameOnly);
+        titleRect_ = style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, this);
+        look_ = look;
+    }
+    QStylePainter painter(this);
+    painter.drawImage(0, 0, frame_);
+    if ((option.subControls & QStyle::SC_GroupBoxLabel) && event->region().intersects(titleRect_)) {
+        option.subControls = QStyle::SC_GroupBoxLabel;
+        painter.drawComplexControl(QStyle::CC_GroupBox, option);
+    }
 }
 
 BitBtnWidget::BitBtnWidget(QWidget* parent) : QPushButton(parent)
