@@ -3,8 +3,9 @@
 #include "relay/PortOutput.h"
 
 // The relay port by the output instruction itself, for Windows without the port driver library:
-// the Windows 9x family allows it, the NT family faults. The fault is caught around the one
-// instruction and becomes a message about the missing library.
+// the Windows 9x family allowed it, the NT family faults unless a driver has granted the port.
+// The fault is caught around the one instruction and becomes a message about the missing
+// library.
 class DirectOutPort final : public PortOutput {
 public:
     explicit DirectOutPort(std::uint16_t address);

@@ -26,8 +26,8 @@ std::unique_ptr<PortOutput> OpenSystemRelayPort(std::uint16_t address)
     DWORD error = 0;
     if (HMODULE library = LoadQuietly(L"inpout32.dll", error))
         return std::make_unique<DriverLibraryPort>(library, address);
-    // Without the library only the Windows 9x family lets the console write the port; on the
-    // NT family the first write says what is missing.
+    // Without the library the port can be written only where the system lets the program reach
+    // it (the Windows 9x family did); elsewhere the first write says what is missing.
     if (error == ERROR_MOD_NOT_FOUND)
         return std::make_unique<DirectOutPort>(address);
     ThrowPortError({std::string("la biblioteca del controlador de puertos ") + kDriverLibrary + " no se puede cargar",

@@ -5,6 +5,7 @@
 #include "toolkit/win32/ErrorBox.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace {
 
@@ -26,9 +27,11 @@ HWND boxWindow = nullptr; // the window the box belongs to
 HFONT MessageFont()
 {
     static HFONT font = [] {
+        // The size without the last field, which Windows before Vista does not know and refuses.
         NONCLIENTMETRICSW metrics{};
-        metrics.cbSize = sizeof metrics;
-        SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+        metrics.cbSize = offsetof(NONCLIENTMETRICSW, iPaddedBorderWidth);
+        if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, metrics.cbSize, &metrics, 0))
+            return HFONT(GetStockObject(DEFAULT_GUI_FONT));
         return CreateFontIndirectW(&metrics.lfMessageFont);
     }();
     return font;
