@@ -13,7 +13,6 @@
 
 #include <atomic>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
@@ -86,13 +85,7 @@ void OnCrash(int signal)
 
 void OnExit()
 {
-    if (!mayBeOn.load() || (heldFd.load() < 0 && heldAddress.load() == 0))
-        return;
-    if (WriteZero()) {
-        mayBeOn.store(false);
-        return;
-    }
-    std::fputs(safety_net::detail::kNotOffAtExit, stderr);
+    safety_net::detail::SwitchOffAtExit(heldFd.load() >= 0 || heldAddress.load() != 0, WriteZero);
 }
 
 void Install()

@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 
 // Windows's last line of defence of the relays: an exception that nothing handles (the
@@ -45,13 +44,7 @@ void OnAbort(int signal)
 
 void OnExit()
 {
-    if (!mayBeOn.load() || !heldWriteZero.load())
-        return;
-    if (WriteZero()) {
-        mayBeOn.store(false);
-        return;
-    }
-    std::fputs(safety_net::detail::kNotOffAtExit, stderr);
+    safety_net::detail::SwitchOffAtExit(heldWriteZero.load() != nullptr, WriteZero);
 }
 
 void Install()
