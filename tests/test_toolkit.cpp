@@ -303,6 +303,56 @@ private slots:
         QVERIFY(decode(compressed).isNull());
     }
 
+    // A command goes out before the button is drawn pressed or released: Qt draws a button, and
+    // sends the drawing to the display, before it tells of the press or the click.
+    void aButtonActsBeforeItIsDrawnPressedOrReleased_data()
+    {
+        QTest::addColumn<bool>("actsOnPress");
+        QTest::addColumn<bool>("bySpace");
+        QTest::newRow("on release, mouse") << false << false;
+        QTest::newRow("on release, Space") << false << true;
+        QTest::newRow("on press, mouse") << true << false;
+        QTest::newRow("on press, Space") << true << true;
+    }
+
+    void aButtonActsBeforeItIsDrawnPressedOrReleased()
+    {
+        QFETCH(bool, actsOnPress);
+        QFETCH(bool, bySpace);
+        const ControlStyle style{.actsOnPress = actsOnPress};
+        const ControlSpec rows[] = {{"Boton", "TBitBtn", "", 1, 1, 50, 20, "A", "", 0, "Click", &style}};
+        TForm form;
+        int runs = 0;
+        int paintsWhenRun = -1;
+        PaintCounter* paints = nullptr;
+        EventTable events;
+        events.notify["Click"] = [&] {
+            ++runs;
+            paintsWhenRun = paints->paints;
+        };
+        BuildForm(form, TestWindow(rows), events);
+        form.Show();
+        QVERIFY(QTest::qWaitForWindowExposed(WidgetOf(form)));
+        auto* button = qobject_cast<QPushButton*>(WidgetOf(*form.FindComponent("Boton")));
+        button->setFocus();
+        QTest::qWait(20);
+        PaintCounter counter(button);
+        paints = &counter;
+        if (bySpace)
+            QTest::keyPress(button, Qt::Key_Space);
+        else
+            QTest::mousePress(button, Qt::LeftButton, {}, button->rect().center());
+        const int paintsAfterPress = counter.paints;
+        QVERIFY(paintsAfterPress > 0); // drawn pressed, after acting or not
+        if (bySpace)
+            QTest::keyRelease(button, Qt::Key_Space);
+        else
+            QTest::mouseRelease(button, Qt::LeftButton, {}, button->rect().center());
+        QCOMPARE(runs, 1);
+        QCOMPARE(paintsWhenRun, actsOnPress ? 0 : paintsAfterPress);
+        QVERIFY(counter.paints > paintsAfterPress); // and drawn released
+    }
+
     // The group box paints from a copy of its frame; it must look as Qt's own does, also after
     // what the copy depends on has changed.
     void aGroupBoxLooksAsQtsOwn_data()
@@ -322,10 +372,10 @@ private slots:
         window.resize(400, 200);
         auto* ours = new GroupBoxWidget(&window);
         auto* theirs = new QGroupBox(&window);
-        for (QGroupBox* box : {static_cast<QGroupBox*>(ours), theirs}) {
-            box->setTitle("Tracci\u00F2n");
+        ours->SetTitle("Tracci\u00F2n");
+        theirs->setTitle("Tracci\u00F2n");
+        for (QGroupBox* box : {static_cast<QGroupBox*>(ours), theirs})
             box->resize(150, 120);
-        }
         theirs->move(200, 0);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -335,7 +385,12 @@ private slots:
         (void)shot(ours); // the copy is made for the first look
         for (QGroupBox* box : {static_cast<QGroupBox*>(ours), theirs}) {
             switch (change) {
-            case 1: box->setTitle("Piston Neumatico"); break;
+            case 1:
+                if (box == ours)
+                    ours->SetTitle("Piston Neumatico");
+                else
+                    box->setTitle("Piston Neumatico");
+                break;
             case 2: box->resize(170, 100); break;
             case 3: box->setEnabled(false); break;
             case 4: box->setFont(QFont("DejaVu Sans", 15)); break;

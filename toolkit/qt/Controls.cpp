@@ -6,7 +6,6 @@
 #include "toolkit/qt/Widgets.h"
 
 #include <QFont>
-#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 
@@ -49,8 +48,8 @@ void TControl::SetText(const std::string& text)
         button->setText(value);
     else if (auto* label = qobject_cast<QLabel*>(widget))
         label->setText(value);
-    else if (auto* box = qobject_cast<QGroupBox*>(widget))
-        box->setTitle(value);
+    else if (auto* box = dynamic_cast<GroupBoxWidget*>(widget))
+        box->SetTitle(value);
     else if (widget->isWindow())
         widget->setWindowTitle(value);
 }
@@ -62,8 +61,8 @@ std::string TControl::Text() const
         return button->text().toStdString();
     if (auto* label = qobject_cast<QLabel*>(widget))
         return label->text().toStdString();
-    if (auto* box = qobject_cast<QGroupBox*>(widget))
-        return box->title().toStdString();
+    if (auto* box = dynamic_cast<GroupBoxWidget*>(widget))
+        return box->Title().toStdString();
     return widget->windowTitle().toStdString();
 }
 
@@ -173,15 +172,10 @@ void TShape::SetShape(TShapeType shape)
 TBitBtn::TBitBtn(std::string name, TControl& parent)
     : TControl(std::move(name), &parent, std::make_unique<Native>(new BitBtnWidget(ParentWidget(parent)), false))
 {
-    auto* button = static_cast<QPushButton*>(WidgetOf(*this));
+    auto* button = static_cast<BitBtnWidget*>(WidgetOf(*this));
     button->setIconSize(QSize(18, 18));
-    // A press of the mouse or of Space emits pressed; Return and Enter, and Click(), emit both.
-    QObject::connect(button, &QPushButton::pressed, button, [this] {
-        if (actsOnPress_)
-            Fire();
-    });
-    QObject::connect(button, &QPushButton::clicked, button, [this] {
-        if (!actsOnPress_)
+    button->SetAction([this](BitBtnWidget::Moment moment) {
+        if ((moment == BitBtnWidget::Moment::Press) == actsOnPress_)
             Fire();
     });
 }

@@ -6,12 +6,15 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPaintEvent>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QStyleOptionGroupBox>
 #include <QStylePainter>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 ShapeWidget::ShapeWidget(const TShape& shape, QWidget* parent) : QWidget(parent), shape_(shape) {}
 
@@ -73,8 +76,36 @@ GroupBoxWidget::GroupBoxWidget(QWidget* parent) : QGroupBox(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+void GroupBoxWidget::SetTitle(const QString& title)
+{
+    if (titleGiven_) {
+        setTitle(title);
+        return;
+    }
+    pendingTitle_ = title;
+    update();
+}
+
+QString GroupBoxWidget::Title() const
+{
+    return titleGiven_ ? title() : pendingTitle_;
+}
+
+void GroupBoxWidget::GiveTitle()
+{
+    // Painting is under way and draws the title anyway: the repaint QGroupBox asks for is not
+    // wanted.
+    setAttribute(Qt::WA_UpdatesDisabled, true);
+    setTitle(pendingTitle_);
+    setAttribute(Qt::WA_UpdatesDisabled, false);
+    pendingTitle_.clear();
+    titleGiven_ = true;
+}
+
 void GroupBoxWidget::paintEvent(QPaintEvent* event)
 {
+    if (!titleGiven_)
+        GiveTitle();
     QStyleOptionGroupBox option;
     initStyleOption(&option);
     const Look look{size(), devicePixelRatioF(), palette().cacheKey(), font(), option.state, title()};
@@ -101,6 +132,50 @@ void GroupBoxWidget::paintEvent(QPaintEvent* event)
 BitBtnWidget::BitBtnWidget(QWidget* parent) : QPushButton(parent)
 {
     setAutoDefault(false);
+    // The moments that come with no event of ours ahead of them: Return, Enter, click(), and
+    // whatever else Qt takes for a press (another key of the platform's, an assistive tool).
+    connect(this, &QPushButton::pressed, this, [this] {
+        if (!std::exchange(pressHeard_, false))
+            Act(Moment::Press);
+    });
+    connect(this, &QPushButton::clicked, this, [this] {
+        if (!std::exchange(clickHeard_, false))
+            Act(Moment::Click);
+    });
+}
+
+void BitBtnWidget::Act(Moment moment)
+{
+    if (action_)
+        action_(moment);
+}
+
+bool BitBtnWidget::ActAhead(Moment moment)
+{
+    const QPointer<BitBtnWidget> alive(this);
+    Act(moment);
+    if (!alive)
+        return false;
+    (moment == Moment::Press ? pressHeard_ : clickHeard_) = true;
+    return true;
+}
+
+// The conditions are Qt's own for a press and for a click, checked before Qt acts on them.
+void BitBtnWidget::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && hitButton(event->position().toPoint()) && !ActAhead(Moment::Press))
+        return;
+    QPushButton::mousePressEvent(event);
+    pressHeard_ = false;
+}
+
+void BitBtnWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && isDown() && hitButton(event->position().toPoint()) &&
+        !ActAhead(Moment::Click))
+        return;
+    QPushButton::mouseReleaseEvent(event);
+    clickHeard_ = false;
 }
 
 void BitBtnWidget::keyPressEvent(QKeyEvent* event)
@@ -111,7 +186,18 @@ void BitBtnWidget::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    if (event->key() == Qt::Key_Space && !event->isAutoRepeat() && !isDown() && !ActAhead(Moment::Press))
+        return;
     QPushButton::keyPressEvent(event);
+    pressHeard_ = false;
+}
+
+void BitBtnWidget::keyReleaseEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Space && !event->isAutoRepeat() && isDown() && !ActAhead(Moment::Click))
+        return;
+    QPushButton::keyReleaseEvent(event);
+    clickHeard_ = false;
 }
 
 FormWidget::FormWidget(TForm& form) : QWidget(nullptr), form_(form) {}
