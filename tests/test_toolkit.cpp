@@ -11,6 +11,7 @@
 
 #include "panel_embedded.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QBuffer>
 #include <QGroupBox>
@@ -398,6 +399,26 @@ private slots:
             }
         }
         QCOMPARE(shot(ours), shot(theirs));
+    }
+
+    // The title reaches Qt's group box only at its first paint; a screen reader reads it all along.
+    void aGroupBoxIsNamedByItsTitleBeforeAndAfterItPaints()
+    {
+        QWidget window;
+        window.resize(200, 150);
+        auto* box = new GroupBoxWidget(&window);
+        box->resize(150, 120);
+        box->SetTitle("Tracci\u00F2n");
+        const auto name = [&] { return QAccessible::queryAccessibleInterface(box)->text(QAccessible::Name); };
+        QCOMPARE(name(), QString("Tracci\u00F2n"));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        (void)window.grab(); // painted
+        QCOMPARE(box->title(), QString("Tracci\u00F2n"));
+        QCOMPARE(name(), QString("Tracci\u00F2n"));
+        box->SetTitle("Brazo");
+        QCOMPARE(name(), QString("Brazo"));
+        QCOMPARE(box->Title(), QString("Brazo"));
     }
 
     // A handler may set every lamp on every click; only what changed may cost a repaint.

@@ -83,6 +83,8 @@ void GroupBoxWidget::SetTitle(const QString& title)
         return;
     }
     pendingTitle_ = title;
+    // What a screen reader reads meanwhile; QGroupBox's own title takes over at the paint.
+    setAccessibleName(title);
     update();
 }
 
@@ -98,6 +100,7 @@ void GroupBoxWidget::GiveTitle()
     setAttribute(Qt::WA_UpdatesDisabled, true);
     setTitle(pendingTitle_);
     setAttribute(Qt::WA_UpdatesDisabled, false);
+    setAccessibleName(QString());
     pendingTitle_.clear();
     titleGiven_ = true;
 }
