@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 ShapeWidget::ShapeWidget(const TShape& shape, QWidget* parent) : QWidget(parent), shape_(shape) {}
 
@@ -138,11 +137,11 @@ BitBtnWidget::BitBtnWidget(QWidget* parent) : QPushButton(parent)
     // The moments that come with no event of ours ahead of them: Return, Enter, click(), and
     // whatever else Qt takes for a press (another key of the platform's, an assistive tool).
     connect(this, &QPushButton::pressed, this, [this] {
-        if (!std::exchange(pressHeard_, false))
+        if (!pressHeard_)
             Act(Moment::Press);
     });
     connect(this, &QPushButton::clicked, this, [this] {
-        if (!std::exchange(clickHeard_, false))
+        if (!clickHeard_)
             Act(Moment::Click);
     });
 }
@@ -153,32 +152,32 @@ void BitBtnWidget::Act(Moment moment)
         action_(moment);
 }
 
-bool BitBtnWidget::ActAhead(Moment moment)
+void BitBtnWidget::AheadOfQt(bool acts, Moment moment, const std::function<void()>& qtHandling)
 {
     const QPointer<BitBtnWidget> alive(this);
-    Act(moment);
-    if (!alive)
-        return false;
-    (moment == Moment::Press ? pressHeard_ : clickHeard_) = true;
-    return true;
+    bool& heard = moment == Moment::Press ? pressHeard_ : clickHeard_;
+    if (acts) {
+        Act(moment);
+        if (!alive)
+            return;
+        heard = true;
+    }
+    qtHandling();
+    if (alive)
+        heard = false;
 }
 
 // The conditions are Qt's own for a press and for a click, checked before Qt acts on them.
 void BitBtnWidget::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && hitButton(event->position().toPoint()) && !ActAhead(Moment::Press))
-        return;
-    QPushButton::mousePressEvent(event);
-    pressHeard_ = false;
+    const bool press = event->button() == Qt::LeftButton && hitButton(event->position().toPoint());
+    AheadOfQt(press, Moment::Press, [&] { QPushButton::mousePressEvent(event); });
 }
 
 void BitBtnWidget::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && isDown() && hitButton(event->position().toPoint()) &&
-        !ActAhead(Moment::Click))
-        return;
-    QPushButton::mouseReleaseEvent(event);
-    clickHeard_ = false;
+    const bool click = event->button() == Qt::LeftButton && isDown() && hitButton(event->position().toPoint());
+    AheadOfQt(click, Moment::Click, [&] { QPushButton::mouseReleaseEvent(event); });
 }
 
 void BitBtnWidget::keyPressEvent(QKeyEvent* event)
@@ -189,18 +188,14 @@ void BitBtnWidget::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    if (event->key() == Qt::Key_Space && !event->isAutoRepeat() && !isDown() && !ActAhead(Moment::Press))
-        return;
-    QPushButton::keyPressEvent(event);
-    pressHeard_ = false;
+    const bool press = event->key() == Qt::Key_Space && !event->isAutoRepeat() && !isDown();
+    AheadOfQt(press, Moment::Press, [&] { QPushButton::keyPressEvent(event); });
 }
 
 void BitBtnWidget::keyReleaseEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Space && !event->isAutoRepeat() && isDown() && !ActAhead(Moment::Click))
-        return;
-    QPushButton::keyReleaseEvent(event);
-    clickHeard_ = false;
+    const bool click = event->key() == Qt::Key_Space && !event->isAutoRepeat() && isDown();
+    AheadOfQt(click, Moment::Click, [&] { QPushButton::keyReleaseEvent(event); });
 }
 
 FormWidget::FormWidget(TForm& form) : QWidget(nullptr), form_(form) {}

@@ -88,9 +88,10 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
-    // Runs the action ahead of Qt's own handling of the event, which then tells of the moment
-    // again and is not heard. False when the action took the button away.
-    bool ActAhead(Moment moment);
+    // Runs Qt's own handling of an event, and first, where the event `acts`, the action for
+    // `moment`: Qt then tells of the moment again and is not heard. Nothing of Qt's runs once the
+    // action has taken the button away.
+    void AheadOfQt(bool acts, Moment moment, const std::function<void()>& qtHandling);
     void Act(Moment moment);
 
     std::function<void(Moment)> action_;
