@@ -137,14 +137,14 @@ void TApplication::Initialize()
 {
     if (impl_->app || QApplication::instance())
         return;
+    // From here on, before Qt starts a thread and before the window's creation can open anything,
+    // the system's requests to end or suspend reach the program instead of ending it on the spot.
+    system_requests::Install();
     {
         const FontConfigPreload fonts; // while Qt connects to the display
         impl_->app = OpenOnOperatorScreen(impl_->argc, impl_->argv);
     }
     QApplication::setApplicationName(impl_->name);
-    // From here on, before the window's creation can open anything, the system's requests to
-    // end or suspend reach the program instead of ending it on the spot.
-    system_requests::Install();
     system_requests::Watch([this](system_requests::Request request) { OnSystemRequest(int(request)); });
     thread_local ReleasedAtExit releasedAtExit;
 }

@@ -1,14 +1,22 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <sys/types.h>
 #include <vector>
 
+// Called first thing in relaysim: notes which of the standard descriptors (input, output,
+// errors) it was given, and holds each missing one on /dev/null, so that nothing relaysim
+// opens takes its number. Throws std::runtime_error when it cannot.
+std::array<bool, 3> KeepStandardDescriptors();
+
 // Starts `command` on the simulated board: with the testbed's preload, without the right to
 // raw port I/O (so a program that missed the simulated port can never reach a real one), and
-// ended by the kernel if the board goes away first. Returns the child's pid; throws
+// ended by the kernel if the board goes away first. Otherwise it starts as from a desktop:
+// every signal at its default action, none blocked, and only the standard descriptors that
+// relaysim was given (`standardOpen`) open. Returns the child's pid; throws
 // std::runtime_error when it cannot start.
-pid_t StartOnBoard(const std::vector<std::string>& command);
+pid_t StartOnBoard(const std::vector<std::string>& command, const std::array<bool, 3>& standardOpen);
 
 // "exit N" or "signal N" for a wait status.
 std::string DescribeEnd(int waitStatus);

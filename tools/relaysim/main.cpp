@@ -21,6 +21,7 @@
 #include <glib-unix.h>
 #include <glib.h>
 
+#include <array>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -35,6 +36,7 @@ struct Options {
     bool noRealPort = false;
     BoardFaults faults;
     std::vector<std::string> command;
+    std::array<bool, 3> standardOpen{true, true, true}; // as relaysim was started
 };
 
 [[noreturn]] void Usage(const std::string& problem)
@@ -158,9 +160,9 @@ private:
 };
 
 // Starts the program on the board and watches it, and passes on a request to end.
-void StartProgram(Run& run, const std::vector<std::string>& command)
+void StartProgram(Run& run, const Options& options)
 {
-    run.child = StartOnBoard(command);
+    run.child = StartOnBoard(options.command, options.standardOpen);
     g_child_watch_add(run.child, OnChildEnded, &run);
     for (int signal : {SIGTERM, SIGINT, SIGHUP})
         g_unix_signal_add(signal, OnTerminate, &run);
@@ -185,7 +187,7 @@ int RunWithWindow(const Options& options, SimulatedBoard& board)
             Qt::QueuedConnection);
     });
     window.show();
-    StartProgram(run, options.command);
+    StartProgram(run, options);
     QApplication::exec();
     board.SetListener({});
     return run.exitCode;
@@ -195,9 +197,15 @@ int RunWithWindow(const Options& options, SimulatedBoard& board)
 
 int main(int argc, char** argv)
 {
-    const Options options = Parse(argc, argv);
+    Options options = Parse(argc, argv);
+    try {
+        options.standardOpen = KeepStandardDescriptors();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "relaysim: %s\n", error.what());
+        return 2;
+    }
     std::FILE* log = stdout;
-    if (!options.logPath.empty() && !(log = std::fopen(options.logPath.c_str(), "w"))) {
+    if (!options.logPath.empty() && !(log = std::fopen(options.logPath.c_str(), "we"))) {
         std::fprintf(stderr, "relaysim: cannot write %s: %s\n", options.logPath.c_str(), std::strerror(errno));
         return 2;
     }
@@ -210,7 +218,7 @@ int main(int argc, char** argv)
             return RunWithWindow(options, board);
         GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
         Run run{loop, &board, 0};
-        StartProgram(run, options.command);
+        StartProgram(run, options);
         g_main_loop_run(loop);
         g_main_loop_unref(loop);
         return run.exitCode;
