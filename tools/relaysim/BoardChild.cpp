@@ -56,7 +56,7 @@ void DropRawIo()
 // shell that started relaysim in the background left SIGINT and SIGQUIT ignored; GLib and Qt
 // in relaysim block or ignore others), and no descriptor of relaysim's stays open: only the
 // standard ones that relaysim itself was given.
-void StartAsTheDesktopWould(const std::array<bool, 3>& standardOpen)
+void StartAsTheDesktopWould(const Inheritance& inherited)
 {
     struct sigaction standard {};
     standard.sa_handler = SIG_DFL;
@@ -64,12 +64,16 @@ void StartAsTheDesktopWould(const std::array<bool, 3>& standardOpen)
     for (int signal = 1; signal < NSIG; ++signal)
         if (signal != SIGKILL && signal != SIGSTOP)
             sigaction(signal, &standard, nullptr); // glibc's own two refuse: they are not ours to set
-    sigset_t none;
-    sigemptyset(&none);
-    if (sigprocmask(SIG_SETMASK, &none, nullptr) != 0)
-        ChildFails("emptying the signal mask");
+    for (int signal : inherited.ignored)
+        std::signal(signal, SIG_IGN);
+    sigset_t mask;
+    sigemptyset(&mask);
+    for (int signal : inherited.blocked)
+        sigaddset(&mask, signal);
+    if (sigprocmask(SIG_SETMASK, &mask, nullptr) != 0)
+        ChildFails("setting the signal mask");
     for (int fd = 0; fd < 3; ++fd)
-        if (!standardOpen[fd])
+        if (!inherited.standardOpen[fd])
             close(fd);
     if (syscall(SYS_close_range, 3u, ~0u, 0u) != 0)
         ChildFails("closing relaysim's descriptors");
@@ -89,7 +93,24 @@ std::array<bool, 3> KeepStandardDescriptors()
     return open;
 }
 
-pid_t StartOnBoard(const std::vector<std::string>& command, const std::array<bool, 3>& standardOpen)
+int SignalNamed(const std::string& name)
+{
+    std::string bare = name.rfind("SIG", 0) == 0 ? name.substr(3) : name;
+    if (!bare.empty() && bare.find_first_not_of("0123456789") == std::string::npos) {
+        const int number = std::stoi(bare);
+        return number > 0 && number < NSIG ? number : 0;
+    }
+    if (bare.rfind("RTMIN+", 0) == 0 || bare == "RTMIN") {
+        const int number = SIGRTMIN + (bare == "RTMIN" ? 0 : std::atoi(bare.c_str() + 6));
+        return number <= SIGRTMAX ? number : 0;
+    }
+    for (int signal = 1; signal < SIGRTMIN; ++signal)
+        if (const char* abbrev = sigabbrev_np(signal); abbrev && bare == abbrev)
+            return signal;
+    return 0;
+}
+
+pid_t StartOnBoard(const std::vector<std::string>& command, const Inheritance& inherited)
 {
     if (command.empty())
         throw std::runtime_error("no command to run on the board");
@@ -107,7 +128,7 @@ pid_t StartOnBoard(const std::vector<std::string>& command, const std::array<boo
         if (prctl(PR_SET_PDEATHSIG, SIGTERM, 0, 0, 0) != 0 || getppid() != parent)
             _exit(127);
         DropRawIo();
-        StartAsTheDesktopWould(standardOpen);
+        StartAsTheDesktopWould(inherited);
         setenv("LD_PRELOAD", preload.c_str(), 1);
         execvp(argv[0], argv.data());
         ChildFails(argv[0]);

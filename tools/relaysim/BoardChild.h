@@ -14,9 +14,20 @@ std::array<bool, 3> KeepStandardDescriptors();
 // raw port I/O (so a program that missed the simulated port can never reach a real one), and
 // ended by the kernel if the board goes away first. Otherwise it starts as from a desktop:
 // every signal at its default action, none blocked, and only the standard descriptors that
-// relaysim was given (`standardOpen`) open. Returns the child's pid; throws
+// relaysim was given open, except what `inherited` says. Returns the child's pid; throws
 // std::runtime_error when it cannot start.
-pid_t StartOnBoard(const std::vector<std::string>& command, const std::array<bool, 3>& standardOpen);
+// What the program inherits from its parent besides: which standard descriptors are open, and
+// the signals a parent left blocked or ignored (relaysim's --block and --ignore), as a shell or
+// service manager may.
+struct Inheritance {
+    std::array<bool, 3> standardOpen{true, true, true};
+    std::vector<int> blocked;
+    std::vector<int> ignored;
+};
+pid_t StartOnBoard(const std::vector<std::string>& command, const Inheritance& inherited);
+
+// The number of a signal named as "TERM", "SIGTERM", "RTMIN+2" or "15"; 0 for none.
+int SignalNamed(const std::string& name);
 
 // "exit N" or "signal N" for a wait status.
 std::string DescribeEnd(int waitStatus);
