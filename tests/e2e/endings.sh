@@ -139,8 +139,12 @@ HUP-ignored-by-the-parent)
     ;;
 TERM-after-1000-TSTP)
     # A burst of requests to suspend fills the signal channel; the request to end that follows
-    # is not lost. The console stops at the first; it is let go on until it has ended.
-    start_moving
+    # is not lost. The burst comes while the user-interface thread waits in a slow write, so
+    # the console's other threads take the signals and nothing reads the channel meanwhile.
+    # The console stops at the first request it acts on; it is let go on until it has ended.
+    start_moving --fault slow-write=3
+    click Atras
+    wait_for 5 inside_a_write || fail "the console never waited in the slow write"
     for _ in $(seq 1000); do kill -TSTP "$CONSOLE_PID" 2>/dev/null || break; done
     kill -TERM "$CONSOLE_PID"
     for _ in $(seq 100); do

@@ -135,7 +135,8 @@ expect_writes() {
     local expected="$*"
     local count=$#
     wait_for 5 test "$(write_count)" -ge "$count" || true
-    sleep 0.3
+    # Once the console has ended, no write can follow; while it runs, give a stray one a moment.
+    has_ended "$SIM_PID" || sleep 0.3
     [ "$(writes)" = "$expected" ] || fail "relays got [$(writes)], expected [$expected]"
 }
 
