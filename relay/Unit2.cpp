@@ -1,5 +1,6 @@
 #include "relay/Unit2.h"
 
+#include "relay/PortErrors.h"
 #include "relay/PortKeeper.h"
 #include "relay/PortSeam.h"
 #include "relay/SafetyNet.h"
@@ -18,9 +19,7 @@ void TellTheSafetyNet(const PortOutput* held)
         safety_net::Disarm();
 }
 
-} // namespace
-
-void WritePort(std::uint16_t port, std::uint16_t value)
+void Write(std::uint16_t port, std::uint16_t value)
 {
     if (replacement) {
         replacement->Write(port, value);
@@ -33,6 +32,20 @@ void WritePort(std::uint16_t port, std::uint16_t value)
     safety_net::BeforeWrite(pattern);
     kept.Write(port, value);
     safety_net::AfterWrite(pattern);
+}
+
+} // namespace
+
+void WritePort(std::uint16_t port, std::uint16_t value)
+{
+    try {
+        Write(port, value);
+    } catch (const PortError& refused) {
+        // A refusal met while opening the port cannot know which order it stopped: this one.
+        if (refused.Refusal().pattern)
+            throw;
+        refused.RaiseFor(static_cast<RelayPattern>(value & 0xFF));
+    }
 }
 
 ScopedRelayPortReplacement::ScopedRelayPortReplacement(PortOutput& port) : previous_(replacement)
