@@ -2,6 +2,7 @@
 
 #include "toolkit/Backend.h"
 
+#include <cstdio>
 #include <vector>
 
 // What every backend's forms and application share: the bookkeeping of controls and forms, the
@@ -143,9 +144,13 @@ bool TApplication::RunClick(const TBitBtn& button)
         return false;
     // The handler went through: what an open box said is over (the lamps show the truth again),
     // or, at the end, the box now says what the stop has done.
-    if (lastBoxOpen_)
-        backend::ReplaceErrorBoxText(backend::StoppedWhileEnding(button.WhileEnding()));
-    else
+    if (lastBoxOpen_) {
+        const std::string message = backend::StoppedWhileEnding(button.WhileEnding());
+        // The terminal keeps the last word as it keeps every message.
+        std::fprintf(stderr, "%s: %s\n", ProgramName().c_str(), message.c_str());
+        std::fflush(stderr);
+        backend::ReplaceErrorBoxText(message);
+    } else
         backend::CloseErrorBox();
     return true;
 }
