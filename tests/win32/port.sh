@@ -31,7 +31,7 @@ refused_at_start() {
         fail "the second line is not what to do now: $second"
     grep -q '^Detalle técnico: ' "$CONSOLE_ERR" || fail "no technical detail"
     # The operator's manual names the message.
-    reason=${first#*: No se han podido apagar los relés: }
+    reason=${first#*No se han podido apagar los relés: }
     reason=${reason%.}
     tr -s ' \r\n' '  ' <"$(dirname "${BASH_SOURCE[0]}")/../../docs/windows/LEEME.txt" | grep -qF -- "$reason" ||
         fail "LEEME.txt does not name «$reason»"
