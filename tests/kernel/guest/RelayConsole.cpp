@@ -3,8 +3,8 @@
 //   write 0xHH   WritePort(RelayPortAddress, 0xHH): "ok 0xHH in N ms" or "refused in N ms: MESSAGE"
 //   start-child  tries to start child-report as a program of the console's would, by
 //                posix_spawn, by fork and exec, and by exec in place, then starts a thread:
-//                "spawn: …; fork: …; thread: …" (each start "refused (EPERM)", or what the
-//                child said and how it ended; the thread's own capability lines)
+//                "spawn: …; fork: …; exec: …; thread: …" (each start "refused (EPERM)", or what the
+//                child said and how it ended; the thread's own capability lines and securebits)
 //   end          returns from main, as the console's normal end does: "ended"
 // A message's own line breaks are shown as " | ", so that every answer is one line.
 
@@ -12,6 +12,7 @@
 #include "toolkit/Exception.h"
 
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -140,11 +141,14 @@ std::string ByThread()
     std::thread later([&] {
         std::ifstream status("/proc/thread-self/status");
         for (std::string line; std::getline(status, line);)
-            for (const char* field : {"CapEff:", "CapPrm:", "CapBnd:", "NoNewPrivs:", "Seccomp:"})
+            for (const char* field : {"CapPrm:", "CapEff:", "CapBnd:", "NoNewPrivs:", "Seccomp:"})
                 if (line.rfind(field, 0) == 0) {
                     const std::size_t at = line.find_first_not_of(" \t", std::strlen(field));
                     lines += (lines.empty() ? "" : " ") + line.substr(0, std::strlen(field) - 1) + " " + line.substr(at);
                 }
+        char bits[32];
+        std::snprintf(bits, sizeof bits, " Securebits 0x%02X", static_cast<unsigned>(prctl(PR_GET_SECUREBITS, 0, 0, 0, 0)));
+        lines += bits;
     });
     later.join();
     return lines;
