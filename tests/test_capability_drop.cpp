@@ -25,6 +25,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 extern char** environ;
 
 namespace {
@@ -106,6 +110,11 @@ private slots:
             QSKIP("Needs CAP_SETPCAP (run as root): without it the bounding set and the securebits cannot be "
                   "changed, so the drop cannot be made here; as an unprivileged user every capability set is "
                   "already empty, and nothing here could fail.");
+#if defined(__SANITIZE_ADDRESS__)
+        // The leak check at exit stops the threads from a helper process, which can no longer
+        // be started once the drop is made: the check runs now instead, once.
+        __lsan_do_leak_check();
+#endif
         constexpr int kThreads = 4;
         std::atomic<bool> stop{false};
         securebits_.assign(kThreads, -1);
