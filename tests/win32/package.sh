@@ -13,7 +13,7 @@ contents)
     listed=$(unzip -Z1 "$zip" | sed 's|^[^/]*/||' | grep -v '/$' | sort | paste -sd' ' -)
     [ "$listed" = "LEEME.txt LICENCIA.txt control-grua.exe" ] || fail "the zip holds [$listed]"
     imports=$(i686-w64-mingw32-objdump -p "$CONSOLE" | awk '/DLL Name:/ {print toupper($3)}' | sort | paste -sd' ' -)
-    [ "$imports" = "COMCTL32.DLL GDI32.DLL KERNEL32.DLL MSIMG32.DLL MSVCRT.DLL USER32.DLL" ] ||
+    [ "$imports" = "ADVAPI32.DLL COMCTL32.DLL GDI32.DLL KERNEL32.DLL MSIMG32.DLL MSVCRT.DLL USER32.DLL" ] ||
         fail "control-grua.exe imports [$imports]"
     ;;
 installer)
