@@ -184,8 +184,6 @@ TControl::Native::~Native()
             DeleteObject(image);
     if (kind == Kind::Form && hwnd)
         DestroyWindow(hwnd);
-    if (icon)
-        DestroyIcon(icon);
 }
 
 TControl* ControlOf(HWND hwnd)
