@@ -198,6 +198,7 @@ private slots:
             add(qPrintable(QString("direct I/O ") + strerrorname_np(error)),
                 [error](FakeSystemCalls& system) { system.ioPermError = error; });
         add("direct I/O, privileges kept", [](FakeSystemCalls& system) { system.dropError = EPERM; });
+        add("direct I/O, new processes not forbidden", [](FakeSystemCalls& system) { system.forbidError = EINVAL; });
     }
 
     void everyMessageLeadsWithWhatMatters()
