@@ -1,5 +1,6 @@
 #include "relay/Unit2.h"
 
+#include "relay/PortErrors.h"
 #include "relay/PortKeeper.h"
 #include "relay/PortSeam.h"
 #include "relay/SafetyNet.h"
@@ -24,9 +25,7 @@ std::unique_ptr<PortOutput> OpenRelayPort(std::uint16_t port)
     return testOpener ? testOpener(port) : OpenSystemRelayPort(port);
 }
 
-} // namespace
-
-void WritePort(std::uint16_t port, std::uint16_t value)
+void Write(std::uint16_t port, std::uint16_t value)
 {
     if (replacement) {
         replacement->Write(port, value);
@@ -38,6 +37,20 @@ void WritePort(std::uint16_t port, std::uint16_t value)
     safety_net::WriteInProgress write(static_cast<RelayPattern>(value & 0xFF));
     kept.Write(port, value);
     write.Written();
+}
+
+} // namespace
+
+void WritePort(std::uint16_t port, std::uint16_t value)
+{
+    try {
+        Write(port, value);
+    } catch (const PortError& refused) {
+        // A refusal met while opening the port cannot know which order it stopped: this one.
+        if (refused.Refusal().pattern)
+            throw;
+        refused.RaiseFor(static_cast<RelayPattern>(value & 0xFF));
+    }
 }
 
 ScopedRelayPortReplacement::ScopedRelayPortReplacement(PortOutput& port) : previous_(replacement)

@@ -94,7 +94,14 @@ start_console() {
 }
 
 visible_window() {
-    xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1
+    # A message box bears its window's caption: it is not the window. One that has gone
+    # between the search and the question is neither.
+    local id type
+    for id in $(xdotool search --onlyvisible --name "$1" 2>/dev/null); do
+        type=$(xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null) || continue
+        grep -q _NET_WM_WINDOW_TYPE_DIALOG <<<"$type" || { echo "$id"; return 0; }
+    done
+    return 0
 }
 
 # Prints the id of the first visible window whose name matches $1, waiting up to $2 seconds.

@@ -48,14 +48,15 @@ struct Options {
     Inheritance inherited;
 };
 
+const char* const kUsage =
+    "usage: relaysim [--window [--no-real-port]] [--log FILE] [--fault F]... [--block SIG]... [--ignore SIG]...\n"
+    "                -- PROGRAM [ARGUMENTS...]\n"
+    "faults: claim-refused, port-busy, no-node, no-port, write-fails=N, gone-from=N, slow-write=N,\n"
+    "        gone-between=N:M\n";
+
 [[noreturn]] void Usage(const std::string& problem)
 {
-    std::fprintf(stderr,
-                 "relaysim: %s\nusage: relaysim [--window [--no-real-port]] [--log FILE] [--fault F]... [--block SIG]... "
-                 "[--ignore SIG]... -- PROGRAM [ARGUMENTS...]\n"
-                 "faults: claim-refused, port-busy, no-node, no-port, write-fails=N, gone-from=N, slow-write=N,\n"
-                 "        gone-between=N:M\n",
-                 problem.c_str());
+    std::fprintf(stderr, "relaysim: %s\n%s", problem.c_str(), kUsage);
     std::exit(2);
 }
 
@@ -76,6 +77,10 @@ Options Parse(int argc, char** argv)
         if (word == "--no-real-port") {
             options.noRealPort = true;
             continue;
+        }
+        if (word == "--help" || word == "-h") {
+            std::fputs(kUsage, stdout);
+            std::exit(0);
         }
         if (i + 1 >= argc)
             Usage("missing value after " + word);
