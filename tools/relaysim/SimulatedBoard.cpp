@@ -65,6 +65,7 @@ void SimulatedBoard::Start()
     gchar* rootDir = umockdev_testbed_get_root_dir(testbed_);
     const std::string root = rootDir;
     g_free(rootDir);
+    root_ = root;
 
     if (!faults_.noPort) {
         const std::string port = "proc/sys/dev/parport/parport0/";
@@ -136,12 +137,34 @@ void SimulatedBoard::OnConnected(UMockdevIoctlBase*, UMockdevIoctlClient*, void*
     board->Record("open");
 }
 
-void SimulatedBoard::OnVanished(UMockdevIoctlBase*, UMockdevIoctlClient*, void* self)
+void SimulatedBoard::OnVanished(UMockdevIoctlBase*, UMockdevIoctlClient* client, void* self)
 {
     auto* board = static_cast<SimulatedBoard*>(self);
     std::lock_guard lock(board->mutex_);
-    board->state_.claimed = false;
+    // Closing the device releases the claim and the registration alike.
+    if (board->claimedBy_ == client)
+        board->claimedBy_ = nullptr;
+    if (board->registered_ == client) {
+        board->registered_ = nullptr;
+        board->ListRegistered(false);
+    }
+    board->state_.claimed = board->claimedBy_ != nullptr;
     board->Record("close");
+}
+
+// Called with the mutex held.
+void SimulatedBoard::ListRegistered(bool listed)
+{
+    // A program that the port-busy fault stands for stays listed.
+    if (faults_.portBusy)
+        return;
+    const std::string folder = root_ + "/proc/sys/dev/parport/parport0/devices/ppdev0";
+    if (listed)
+        WriteFile(root_, "proc/sys/dev/parport/parport0/devices/ppdev0/timeslice", "200\n");
+    else {
+        g_remove((folder + "/timeslice").c_str());
+        g_rmdir(folder.c_str());
+    }
 }
 
 void SimulatedBoard::Answer(UMockdevIoctlClient* client)
@@ -158,7 +181,7 @@ void SimulatedBoard::Answer(UMockdevIoctlClient* client)
         umockdev_ioctl_client_complete(client, 0, 0);
         break;
     case PPCLAIM:
-        if (faults_.claimRefused || faults_.portBusy) {
+        if (faults_.claimRefused || faults_.portBusy || (registered_ && registered_ != client)) {
             // The exclusive registration fails, as when anyone else is registered on the port.
             Record("claim-refused ENXIO");
             umockdev_ioctl_client_complete(client, -1, ENXIO);
@@ -168,13 +191,20 @@ void SimulatedBoard::Answer(UMockdevIoctlClient* client)
             Record("claim-refused " + std::to_string(requests_) + " ENODEV");
             umockdev_ioctl_client_complete(client, -1, ENODEV);
         } else {
+            if (!registered_) {
+                registered_ = client;
+                ListRegistered(true);
+            }
+            claimedBy_ = client;
             state_.claimed = true;
             Record("claim");
             umockdev_ioctl_client_complete(client, 0, 0);
         }
         break;
     case PPRELEASE:
-        state_.claimed = false;
+        if (claimedBy_ == client)
+            claimedBy_ = nullptr;
+        state_.claimed = claimedBy_ != nullptr;
         Record("release");
         umockdev_ioctl_client_complete(client, 0, 0);
         break;
@@ -236,7 +266,7 @@ void SimulatedBoard::AnswerWrite(UMockdevIoctlClient* client)
     std::lock_guard lock(mutex_);
     const int number = ++requests_;
     int failure = 0;
-    if (!state_.claimed)
+    if (claimedBy_ != client)
         failure = EINVAL; // as the kernel answers a write to a port not claimed
     else if (faults_.GoneAt(number))
         failure = ENODEV;
@@ -250,7 +280,16 @@ void SimulatedBoard::AnswerWrite(UMockdevIoctlClient* client)
     }
     state_.writes++;
     state_.latch = byte;
+    state_.relays = faults_.RelaysFor(byte);
     state_.lastWriteTime = time;
-    Record("write " + std::to_string(number) + " " + Hex(byte) + " " + time);
+    std::string line = "write " + std::to_string(number) + " " + Hex(byte) + " " + time;
+    if (faults_.wiring) {
+        std::string relays;
+        for (int n = 0; n < 8; ++n)
+            if (state_.relays & (1 << n))
+                relays += " RL" + std::to_string(n + 1);
+        line += " relays" + (relays.empty() ? std::string(" none") : relays);
+    }
+    Record(line);
     umockdev_ioctl_client_complete(client, 0, 0);
 }

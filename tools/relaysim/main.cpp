@@ -8,7 +8,8 @@
 // window of its own, which stays open after the program has ended to say how it ended; closing
 // it ends the program too. --no-real-port adds to the window that no real port was found.
 // Faults: claim-refused, port-busy, no-node, no-port, write-fails=N, gone-from=N, slow-write=N,
-// gone-between=N:M.
+// gone-between=N:M, wiring=Dn:RLm,Dn:none,... (the board miswired: line Dn reaches relay RLm, or
+// none; the lines not named reach their own relay).
 
 #include "BoardChild.h"
 #include "BoardWindow.h"
@@ -43,7 +44,7 @@ struct Options {
                  "relaysim: %s\nusage: relaysim [--window [--no-real-port]] [--log FILE] [--fault F]... -- PROGRAM "
                  "[ARGUMENTS...]\n"
                  "faults: claim-refused, port-busy, no-node, no-port, write-fails=N, gone-from=N, slow-write=N,\n"
-                 "        gone-between=N:M\n",
+                 "        gone-between=N:M, wiring=Dn:RLm,Dn:none,...\n",
                  problem.c_str());
     std::exit(2);
 }
@@ -174,6 +175,7 @@ int RunWithWindow(const Options& options, SimulatedBoard& board)
     QApplication application(argc, argv);
     Run run{nullptr, &board, 0};
     RunWindow window(options.noRealPort, run);
+    window.ShowWiring(options.faults);
     QPointer<BoardWindow> shown(&window);
     board.SetListener([shown](const BoardState& state, const std::string&) {
         QMetaObject::invokeMethod(
