@@ -51,6 +51,8 @@ SimulatedBoard::SimulatedBoard(BoardFaults faults, std::FILE* log) : faults_(std
 
 SimulatedBoard::~SimulatedBoard()
 {
+    if (registered_)
+        g_object_unref(registered_);
     if (testbed_ && handler_)
         umockdev_testbed_detach_ioctl(testbed_, kDevice, nullptr);
     if (handler_)
@@ -87,7 +89,6 @@ void SimulatedBoard::Start()
     handler_ = umockdev_ioctl_base_new();
     g_signal_connect(handler_, "handle-ioctl", G_CALLBACK(OnIoctl), this);
     g_signal_connect(handler_, "client-connected", G_CALLBACK(OnConnected), this);
-    g_signal_connect(handler_, "client-vanished", G_CALLBACK(OnVanished), this);
     GError* error = nullptr;
     if (!umockdev_testbed_attach_ioctl(testbed_, kDevice, handler_, &error)) {
         const std::string message = error ? error->message : "unknown error";
@@ -130,11 +131,20 @@ int SimulatedBoard::OnIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, voi
     return TRUE;
 }
 
-void SimulatedBoard::OnConnected(UMockdevIoctlBase*, UMockdevIoctlClient*, void* self)
+void SimulatedBoard::OnConnected(UMockdevIoctlBase*, UMockdevIoctlClient* client, void* self)
 {
     auto* board = static_cast<SimulatedBoard*>(self);
+    // The testbed tells of a program's close of the device (or its end) only through the
+    // client's "connected" property.
+    g_signal_connect(client, "notify::connected", G_CALLBACK(OnConnectionChanged), self);
     std::lock_guard lock(board->mutex_);
     board->Record("open");
+}
+
+void SimulatedBoard::OnConnectionChanged(UMockdevIoctlClient* client, void*, void* self)
+{
+    if (!umockdev_ioctl_client_get_connected(client))
+        OnVanished(nullptr, client, self);
 }
 
 void SimulatedBoard::OnVanished(UMockdevIoctlBase*, UMockdevIoctlClient* client, void* self)
@@ -144,12 +154,31 @@ void SimulatedBoard::OnVanished(UMockdevIoctlBase*, UMockdevIoctlClient* client,
     // Closing the device releases the claim and the registration alike.
     if (board->claimedBy_ == client)
         board->claimedBy_ = nullptr;
-    if (board->registered_ == client) {
-        board->registered_ = nullptr;
-        board->ListRegistered(false);
-    }
+    if (board->registered_ == client)
+        board->Unregister();
     board->state_.claimed = board->claimedBy_ != nullptr;
     board->Record("close");
+}
+
+// Called with the mutex held.
+bool SimulatedBoard::HeldByAnother(UMockdevIoctlClient* client)
+{
+    // A program that ended without the testbed telling is found gone here, when the next one
+    // asks for the port.
+    if (registered_ && !umockdev_ioctl_client_get_connected(registered_)) {
+        if (claimedBy_ == registered_)
+            claimedBy_ = nullptr;
+        Unregister();
+    }
+    return registered_ && registered_ != client;
+}
+
+// Called with the mutex held.
+void SimulatedBoard::Unregister()
+{
+    g_object_unref(registered_);
+    registered_ = nullptr;
+    ListRegistered(false);
 }
 
 // Called with the mutex held.
@@ -181,7 +210,7 @@ void SimulatedBoard::Answer(UMockdevIoctlClient* client)
         umockdev_ioctl_client_complete(client, 0, 0);
         break;
     case PPCLAIM:
-        if (faults_.claimRefused || faults_.portBusy || (registered_ && registered_ != client)) {
+        if (faults_.claimRefused || faults_.portBusy || HeldByAnother(client)) {
             // The exclusive registration fails, as when anyone else is registered on the port.
             Record("claim-refused ENXIO");
             umockdev_ioctl_client_complete(client, -1, ENXIO);
@@ -192,7 +221,7 @@ void SimulatedBoard::Answer(UMockdevIoctlClient* client)
             umockdev_ioctl_client_complete(client, -1, ENODEV);
         } else {
             if (!registered_) {
-                registered_ = client;
+                registered_ = static_cast<UMockdevIoctlClient*>(g_object_ref(client));
                 ListRegistered(true);
             }
             claimedBy_ = client;

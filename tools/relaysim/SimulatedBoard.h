@@ -55,7 +55,8 @@ public:
 private:
     static int OnIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, void* self);
     static void OnConnected(UMockdevIoctlBase*, UMockdevIoctlClient*, void* self);
-    static void OnVanished(UMockdevIoctlBase*, UMockdevIoctlClient*, void* self);
+    static void OnConnectionChanged(UMockdevIoctlClient* client, void* property, void* self);
+    static void OnVanished(UMockdevIoctlBase*, UMockdevIoctlClient* client, void* self);
     void Answer(UMockdevIoctlClient* client);
     void AnswerWrite(UMockdevIoctlClient* client);
     // Holds back the answer to the slow write, if this is it; true when it did.
@@ -63,6 +64,9 @@ private:
     void Record(const std::string& line);
     // Lists or unlists the program registered on the port as the kernel does, by name.
     void ListRegistered(bool listed);
+    // Whether a program other than `client` is registered on the port.
+    bool HeldByAnother(UMockdevIoctlClient* client);
+    void Unregister();
 
     BoardFaults faults_;
     std::FILE* log_;
@@ -73,7 +77,7 @@ private:
     int requests_ = 0; // data-register writes asked for, failed ones included
     bool slowWriteHeld_ = false;
     std::string root_;                           // the testbed's root folder
-    UMockdevIoctlClient* registered_ = nullptr;  // registered on the port, from its first claim to its close
+    UMockdevIoctlClient* registered_ = nullptr;  // registered on the port, from its first claim to its close (a reference)
     UMockdevIoctlClient* claimedBy_ = nullptr;   // has the port claimed now
     Listener listener_;
 };
