@@ -147,7 +147,12 @@ RelayPattern LineBit(int line)
 std::string LineName(int line)
 {
     // The data lines leave the DB-25 connector on pins 2 to 9, D0 first.
-    return "D" + std::to_string(line) + " (patilla " + std::to_string(line + 2) + ")";
+    std::string name = "D";
+    name += std::to_string(line);
+    name += " (patilla ";
+    name += std::to_string(line + 2);
+    name += ")";
+    return name;
 }
 
 WiringSummary Summarize(const WiringMap& found)

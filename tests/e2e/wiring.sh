@@ -115,7 +115,9 @@ finish() {
     one_bit_at_most
 }
 
-case "$1" in
+# Under Wine the cases are named wiring-CASE among the others.
+CASE=${1#wiring-}
+case "$CASE" in
 correct)
     set_wiring ""
     start_check
@@ -212,7 +214,7 @@ TERM-while-a-line-is-on | KILL-while-a-line-is-on)
     click Activar
     expect_writes 0x00 0x01
     child=$(pgrep -P "$SIM_PID" -f "$(basename "$CHECK")")
-    if [ "${1%%-*}" = TERM ]; then
+    if [ "${CASE%%-*}" = TERM ]; then
         kill -TERM "$child"
         expect_exit 0
         expect_writes 0x00 0x01 0x00
@@ -228,7 +230,7 @@ console-refused-while-the-check-runs | check-refused-while-the-console-runs)
     # the first holds the port, and it says so and shows no window.
     [ -z "$ON_WINE" ] || fail "not a Wine case"
     first=$CHECK second=$CONSOLE second_title=$CONSOLE_TITLE first_title=$CHECK_TITLE
-    if [ "$1" = check-refused-while-the-console-runs ]; then
+    if [ "$CASE" = check-refused-while-the-console-runs ]; then
         first=$CONSOLE second=$CHECK second_title=$CHECK_TITLE first_title=$CONSOLE_TITLE
     fi
     cat >"$WORK/both.sh" <<EOF
@@ -263,7 +265,7 @@ EOF
     one_bit_at_most
     ;;
 *)
-    fail "unknown case $1"
+    fail "unknown case $CASE"
     ;;
 esac
 pass "$1"
