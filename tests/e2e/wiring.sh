@@ -228,10 +228,44 @@ TERM-while-a-line-is-on | KILL-while-a-line-is-on)
 console-refused-while-the-check-runs | check-refused-while-the-console-runs)
     # Both programs on one board, one after the other: the second's claim is refused while
     # the first holds the port, and it says so and shows no window.
-    [ -z "$ON_WINE" ] || fail "not a Wine case"
     first=$CHECK second=$CONSOLE second_title=$CONSOLE_TITLE first_title=$CHECK_TITLE
     if [ "$CASE" = check-refused-while-the-console-runs ]; then
         first=$CONSOLE second=$CHECK second_title=$CHECK_TITLE first_title=$CONSOLE_TITLE
+    fi
+    if [ -n "$ON_WINE" ]; then
+        # Each from a folder of its own with the stand-in library, as two installed copies.
+        for which in first second; do
+            mkdir "$WORK/$which"
+            cp "${!which}" "$WIN32_BUILD/tests/standin/inpout32.dll" "$WORK/$which/"
+        done
+        INPOUT_STANDIN_LOG=$BOARD_LOG setpriv --pdeathsig TERM --bounding-set -sys_rawio --inh-caps -sys_rawio \
+            wine "$WORK/first/$(basename "$first")" >"$CHECK_OUT" 2>"$WORK/first.err" &
+        SIM_PID=$!
+        STARTED+=("$SIM_PID")
+        WID=$(wait_window "$first_title")
+        expect_writes 0x00
+        INPOUT_STANDIN_LOG=$BOARD_LOG setpriv --pdeathsig TERM --bounding-set -sys_rawio --inh-caps -sys_rawio \
+            wine "$WORK/second/$(basename "$second")" >"$WORK/second.out" 2>"$CONSOLE_ERR" &
+        second_pid=$!
+        STARTED+=("$second_pid")
+        dismiss_box "$WINDOW_WAIT"
+        status=0
+        wait "$second_pid" || status=$?
+        [ "$status" = 1 ] || fail "the second program ended with $status"
+        [ -z "$(visible_window "$second_title")" ] || fail "the second program showed its window"
+        grep -qF "ERROR_ALREADY_EXISTS" "$CONSOLE_ERR" || fail "the message does not say why: $(cat "$CONSOLE_ERR")"
+        grep -qF "Cierre la otra consola" "$CONSOLE_ERR" || fail "the message gives no remedy: $(cat "$CONSOLE_ERR")"
+        expect_writes 0x00
+        if [ "$first" = "$CHECK" ]; then
+            click Activar
+            expect_writes 0x00 0x01
+        fi
+        "$XCLOSE" "$WID"
+        expect_exit 0
+        [ "$(writes | awk '{print $NF}')" = 0x00 ] || fail "the port was left at [$(writes)]"
+        one_bit_at_most
+        pass "$1"
+        exit 0
     fi
     cat >"$WORK/both.sh" <<EOF
 "$first" >"$WORK/first.out" 2>"$WORK/first.err" &
