@@ -11,12 +11,15 @@ data lines of the parallel port at 0x378: one button for each motion of the
 traction, the arm and the claw, stop buttons and a lamp for each motion.
 A simulated relay board lets it run on a PC without the machine. The relays
 are switched off at boot, when the console starts and whenever it ends.
+A wiring check walks the eight data lines one relay at a time and tells
+which line reaches which relay.
 
 Consola de mando de una grúa excavadora de modelo: mueve la tracción, el
 brazo y la garra con ocho relés conectados a las líneas de datos del puerto
 paralelo en 0x378. Incluye un simulador de la placa de relés para usarla
 sin la máquina. Los relés se apagan al arrancar el equipo, al abrir la
-consola y al cerrarla.")
+consola y al cerrarla. La prueba de cableado activa las ocho líneas de
+datos una a una y dice a qué relé llega cada una.")
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${CONSOLE_PACKAGE_MAINTAINER})
