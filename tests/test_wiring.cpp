@@ -107,8 +107,8 @@ private slots:
                            "«Avance Atrs.» (RL3, RL4, RL5 y RL6) activaría RL3, RL4 y RL5"};
         QTest::newRow("wrong relay")
             << With({{4, 7}})
-            << QStringList{"D4 (patilla 6) activa RL7 en vez de RL5", "Ninguna línea activa RL5",
-                           "RL7 lo activan D4 (patilla 6) y D6 (patilla 8)"}
+            << QStringList{"D4 (patilla 6) activa RL7 en vez de RL5", "RL7 lo activan D4 (patilla 6) y D6 (patilla 8)",
+                           "Ninguna línea activa RL5"}
             << QStringList{"«Traccion Izq.» (RL1, RL2 y RL5) activaría RL1, RL2 y RL7, como «Abajo Brazo»",
                            "«Avance Adel.» (RL1, RL2, RL5 y RL6) activaría RL1, RL2, RL6 y RL7",
                            "«Avance Atrs.» (RL3, RL4, RL5 y RL6) activaría RL3, RL4, RL6 y RL7"};
@@ -123,16 +123,23 @@ private slots:
                            "«Abajo Brazo» (RL1, RL2 y RL7) activaría RL2 y RL8",
                            "«Abrir Garra» (RL3, RL4 y RL8) activaría RL3, RL4 y RL7, como «Arriba Brazo»",
                            "«CierraGarra» (RL1, RL2 y RL8) activaría RL2 y RL7"};
+        QTest::newRow("two lines on one relay, two relays on none")
+            << With({{1, 1}, {2, 1}, {3, std::nullopt}})
+            << QStringList{"D1 (patilla 3) activa RL1 en vez de RL2", "D2 (patilla 4) activa RL1 en vez de RL3",
+                           "D3 (patilla 5) no activa ningún relé: debería activar RL4",
+                           "RL1 lo activan D0 (patilla 2), D1 (patilla 3) y D2 (patilla 4)",
+                           "Ninguna línea activa RL2 y RL3"}
+            << QStringList{"«Traccion Der.» (RL1, RL2 y RL6) activaría RL1 y RL6",
+                           "«Traccion Izq.» (RL1, RL2 y RL5) activaría RL1 y RL5",
+                           "«Avance Adel.» (RL1, RL2, RL5 y RL6) activaría RL1, RL5 y RL6",
+                           "«Avance Atrs.» (RL3, RL4, RL5 y RL6) activaría RL1, RL5 y RL6",
+                           "«Arriba Brazo» (RL3, RL4 y RL7) activaría RL1 y RL7",
+                           "«Abajo Brazo» (RL1, RL2 y RL7) activaría RL1 y RL7",
+                           "«Abrir Garra» (RL3, RL4 y RL8) activaría RL1 y RL8",
+                           "«CierraGarra» (RL1, RL2 y RL8) activaría RL1 y RL8"};
         QTest::newRow("nothing reaches the board")
             << WiringMap{}
-            << QStringList{"D0 (patilla 2) no activa ningún relé: debería activar RL1",
-                           "D1 (patilla 3) no activa ningún relé: debería activar RL2",
-                           "D2 (patilla 4) no activa ningún relé: debería activar RL3",
-                           "D3 (patilla 5) no activa ningún relé: debería activar RL4",
-                           "D4 (patilla 6) no activa ningún relé: debería activar RL5",
-                           "D5 (patilla 7) no activa ningún relé: debería activar RL6",
-                           "D6 (patilla 8) no activa ningún relé: debería activar RL7",
-                           "D7 (patilla 9) no activa ningún relé: debería activar RL8"}
+            << QStringList{"Ninguna línea activa ningún relé: compruebe la alimentación de la placa de relés y el cable"}
             << QStringList{"«Traccion Der.» (RL1, RL2 y RL6) no activaría ningún relé",
                            "«Traccion Izq.» (RL1, RL2 y RL5) no activaría ningún relé",
                            "«Avance Adel.» (RL1, RL2, RL5 y RL6) no activaría ningún relé",
@@ -213,6 +220,9 @@ private slots:
         CheckFixture check;
         QCOMPARE(check.port.Values(), (std::vector<std::uint16_t>{0}));
         QVERIFY(!check.Enabled("RL1") && !check.Enabled("Ninguno") && !check.Enabled("Anterior"));
+        // A button that cannot be pressed now looks so.
+        const QPalette palette = WidgetOf(*check.form->FindComponent("RL1"))->palette();
+        QVERIFY(palette.color(QPalette::Disabled, QPalette::ButtonText) != palette.color(QPalette::Active, QPalette::ButtonText));
         std::vector<std::uint16_t> expected{0};
         for (int line = 0; line < kDataLines; ++line) {
             QCOMPARE(QString::fromStdString(check.Text("Paso")).left(12), QString("Paso %1 de 8:").arg(line + 1));

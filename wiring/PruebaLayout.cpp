@@ -41,17 +41,17 @@ const ControlSpec kControls[] = {
     {"RL8", "TBitBtn", "GroupBox1", 418, 112, 52, 25, "RL8", "Se ha activado RL8", 10, "RL8Click", &kAnswerButton},
     {"Ninguno", "TBitBtn", "GroupBox1", 476, 112, 56, 25, "Ninguno", "No se ha activado ningún relé", 11, "NingunoClick", &kAnswerButton},
     {"Apagar", "TBitBtn", "", 570, 72, 110, 144, "Apagar", "Apaga todos los relés y detiene la prueba", 1, "ApagarClick", &kStopButton},
-    {"GroupBox2", "TGroupBox", "", 16, 226, 664, 340, "Resumen", "", 2, "", &kGroupBox},
-    {"Resultado", "TLabel", "GroupBox2", 12, 22, 640, 310, "", "", -1, "", &kText},
-    {"Salir", "TBitBtn", "", 605, 576, 75, 25, "Salir", "Salir", 3, "SalirClick", &kExitButton},
+    {"GroupBox2", "TGroupBox", "", 16, 226, 664, 420, "Resumen", "", 2, "", &kGroupBox},
+    {"Resultado", "TLabel", "GroupBox2", 12, 22, 640, 392, "", "", -1, "", &kText},
+    {"Salir", "TBitBtn", "", 605, 656, 75, 25, "Salir", "Salir", 3, "SalirClick", &kExitButton},
 };
 
 const FormSpec kWindow{
     .caption = "Prueba de cableado",
     .left = 160,
-    .top = 40,
+    .top = 4,
     .width = 704,
-    .height = 645,
+    .height = 720,
     .color = clBtnFace,
     .font = kWindowFont,
     .icon = &wiring_images::ApplicationIcon,

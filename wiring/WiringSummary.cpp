@@ -66,6 +66,12 @@ std::string Quoted(std::string_view text)
 std::vector<std::string> FaultsOf(const WiringMap& found)
 {
     std::vector<std::string> faults;
+    bool nothing = true;
+    for (const auto& relay : found)
+        nothing = nothing && !relay;
+    // No relay at all: one cause, not eight.
+    if (nothing)
+        return {"Ninguna línea activa ningún relé: compruebe la alimentación de la placa de relés y el cable"};
     std::set<int> explained;
     // Pairs first: two lines that swapped their relays are one mistake at the connector.
     for (int a = 0; a < kDataLines; ++a)
@@ -84,6 +90,7 @@ std::vector<std::string> FaultsOf(const WiringMap& found)
             faults.push_back(LineName(line) + " activa " + Relay(*found[line]) + " en vez de " +
                              Relay(RightRelay(line)));
     }
+    std::set<int> unreached;
     for (int relay = 1; relay <= kDataLines; ++relay) {
         std::vector<std::string> lines;
         for (int line = 0; line < kDataLines; ++line)
@@ -94,8 +101,10 @@ std::vector<std::string> FaultsOf(const WiringMap& found)
         // A relay that no line reaches, where its own line reaches another one: it is wired
         // elsewhere or not at all.
         if (lines.empty() && found[relay - 1])
-            faults.push_back("Ninguna línea activa " + Relay(relay));
+            unreached.insert(relay);
     }
+    if (!unreached.empty())
+        faults.push_back("Ninguna línea activa " + Relays(unreached));
     return faults;
 }
 

@@ -21,7 +21,7 @@ declare -A AT=(
     [Activar]="78 156" [Anterior]="186 156" [Repetir]="294 156"
     [RL1]="54 190" [RL2]="112 190" [RL3]="170 190" [RL4]="228 190"
     [RL5]="286 190" [RL6]="344 190" [RL7]="402 190" [RL8]="460 190" [Ninguno]="520 190"
-    [Apagar]="625 144" [Salir]="642 588"
+    [Apagar]="625 144" [Salir]="642 668"
 )
 
 # The relay each line reaches, "RLn" or "Ninguno", as the case's wiring has it: D0 RL1 ... D7 RL8

@@ -134,7 +134,7 @@ SIM_PID=$!
 STARTED+=("$SIM_PID")
 WID=$(wait_window '^Prueba de cableado$' 20)
 expect_writes 0x00
-AT[Activar]="78 156" AT[Ninguno]="520 190" AT[SalirPrueba]="642 588"
+AT[Activar]="78 156" AT[Ninguno]="520 190" AT[SalirPrueba]="642 668"
 click Activar
 expect_writes 0x00 0x01
 grep -q '^write 2 0x01 .* relays none$' "$BOARD_LOG" || fail "the board's miswiring did not hold: $(cat "$BOARD_LOG")"
