@@ -204,25 +204,49 @@ salir-while-a-line-is-on)
     expect_writes 0x00 0x01 0x00
     one_bit_at_most
     ;;
-TERM-while-a-line-is-on | KILL-while-a-line-is-on)
-    # Asked to end by the system, or killed outright (the crash net of the relay output
-    # cannot run then; the kernel releases the port and the latch keeps its byte, as on a real
-    # PC: only the board's power-on all-off clears it). TERM must leave 0 behind.
-    set_wiring ""
+TERM-while-a-line-is-on | INT-while-a-line-is-on | HUP-while-a-line-is-on | QUIT-while-a-line-is-on | \
+    SEGV-while-a-line-is-on | ABRT-while-a-line-is-on | display-lost-while-a-line-is-on | \
+    suspend-while-a-line-is-on | KILL-while-a-line-is-on)
+    # The endings the console answers leave 0 behind, through the same nets. SIGKILL cannot be
+    # answered: the kernel releases the port and the latch keeps its byte, as on a real PC.
     [ -z "$ON_WINE" ] || fail "not a Wine case"
     start_check
     click Activar
     expect_writes 0x00 0x01
-    child=$(pgrep -P "$SIM_PID" -f "$(basename "$CHECK")")
-    if [ "${CASE%%-*}" = TERM ]; then
-        kill -TERM "$child"
+    child=$(pgrep -P "$SIM_PID" | head -n1)
+    [ -n "$child" ] || fail "no check process"
+    ending=${CASE%-while-a-line-is-on}
+    case "$ending" in
+    TERM | INT | HUP | QUIT)
+        kill -"$ending" "$child"
         expect_exit 0
         expect_writes 0x00 0x01 0x00
-    else
+        ;;
+    SEGV | ABRT)
+        kill -"$ending" "$child"
+        expect_exit $((128 + $(kill -l "$ending")))
+        expect_writes 0x00 0x01 0x00
+        ;;
+    display-lost)
+        kill -KILL "$(cat "$WORK/xvfb.pid")"
+        expect_exit 1
+        expect_writes 0x00 0x01 0x00
+        ;;
+    suspend)
+        # Ctrl+Z in its terminal: the line goes off before the check stops.
+        kill -TSTP "$child"
+        expect_writes 0x00 0x01 0x00
+        wait_for 5 grep -q '^State:.*T' "/proc/$child/status" || fail "the check did not stop"
+        kill -CONT "$child"
+        kill -TERM "$child"
+        expect_exit 0
+        ;;
+    KILL)
         kill -KILL "$child"
         expect_exit 137
         grep -q '^signal 9$' "$BOARD_LOG" || fail "the board did not see the kill"
-    fi
+        ;;
+    esac
     one_bit_at_most
     ;;
 console-refused-while-the-check-runs | check-refused-while-the-console-runs)
