@@ -105,7 +105,7 @@ void TPrueba::RepetirClick()
 {
     WritePort(RelayPortAddress, 0);
     energised_ = false;
-    ShowStep("Línea apagada para repetir el paso. ");
+    ShowStep("Línea apagada para repetir el paso.");
 }
 
 void TPrueba::ApagarClick()
@@ -115,7 +115,7 @@ void TPrueba::ApagarClick()
     step_ = 0;
     answers_ = {};
     Component<TLabel>("Resultado").SetText(kWaitingSummary);
-    ShowStep("Prueba detenida: todos los relés apagados. ");
+    ShowStep("Prueba detenida: todos los relés apagados.");
 }
 
 void TPrueba::ShowStep(const std::string& note)
@@ -131,7 +131,8 @@ void TPrueba::ShowStep(const std::string& note)
                                           Hex(LineBit(step_)));
         Component<TLabel>("Estado").SetText(
             energised_ ? line + " activada: pulse el botón del relé que se ha activado, o «Ninguno»."
-                       : note + "Todos los relés apagados. Pulse «Activar» para activar sólo " + line + ".");
+                       : (note.empty() ? std::string("Todos los relés apagados.") : note) +
+                             " Pulse «Activar» para activar sólo " + line + ".");
     }
     Component<TBitBtn>("Activar").SetEnabled(!energised_ && !finished);
     for (const char* name : kAnswerButtons)

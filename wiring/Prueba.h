@@ -33,7 +33,7 @@ public:
     void Answer(std::optional<int> relay);
 
 private:
-    // Brings the texts and the buttons in line with the step.
+    // Brings the texts and the buttons in line with the step; `note` says why the line is off.
     void ShowStep(const std::string& note = {});
 
     int step_ = 0;

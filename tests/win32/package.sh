@@ -37,6 +37,16 @@ installer)
     entries=$(cd "$menu" && ls | sort | paste -sd'|' -)
     [ "$entries" = "Control de Grua Excavadora.lnk|Desinstalar.lnk|Léame.lnk|Prueba de cableado.lnk" ] ||
         fail "the Start menu holds [$entries]"
+    # The wiring check's entry starts the installed check, which switches the relays off first.
+    cp "$WIN32_BUILD/tests/standin/inpout32.dll" "$target/"
+    INPOUT_STANDIN_LOG=$BOARD_LOG setpriv --bounding-set -sys_rawio --inh-caps -sys_rawio \
+        wine start /unix "$menu/Prueba de cableado.lnk"
+    WID=$(wait_window '^Prueba de cableado$')
+    expect_writes 0x00
+    "$XCLOSE" "$WID"
+    expect_writes 0x00 0x00
+    wait_for 10 bash -c "! xdotool search --onlyvisible --name '^Prueba de cableado\$'" || fail "the check did not close"
+    rm "$target/inpout32.dll"
     setpriv --bounding-set -sys_rawio --inh-caps -sys_rawio wine "$target/Desinstalar.exe" /S
     # The uninstaller goes on from a copy of itself in the temporary folder.
     wait_for 30 test ! -e "$target/control-grua.exe" || fail "the uninstaller left control-grua.exe"
