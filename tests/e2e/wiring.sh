@@ -291,11 +291,14 @@ console-refused-while-the-check-runs | check-refused-while-the-console-runs)
         pass "$1"
         exit 0
     fi
+    # The board hands its preload to the shell that starts both; a sanitized build's runtime
+    # must come first in each program's own list, as the board puts it for the program it starts.
+    runtime() { ldd "$1" | awk '$1 ~ /^libasan\.so/ {printf "%s:", $1}'; }
     cat >"$WORK/both.sh" <<EOF
-"$first" >"$WORK/first.out" 2>"$WORK/first.err" &
+LD_PRELOAD="$(runtime "$first")\$LD_PRELOAD" "$first" >"$WORK/first.out" 2>"$WORK/first.err" &
 while [ ! -e "$WORK/go" ]; do sleep 0.05; done
 status=0
-"$second" >"$WORK/second.out" 2>"$CONSOLE_ERR" || status=\$?
+LD_PRELOAD="$(runtime "$second")\$LD_PRELOAD" "$second" >"$WORK/second.out" 2>"$CONSOLE_ERR" || status=\$?
 echo "\$status" >"$WORK/second.status"
 wait
 EOF
@@ -321,6 +324,8 @@ EOF
     expect_exit 0
     [ "$(writes | awk '{print $NF}')" = 0x00 ] || fail "the port was left at [$(writes)]"
     one_bit_at_most
+    # The first program's reports too go where the end of the test looks for a sanitizer's.
+    cat "$WORK/first.err" >>"$CONSOLE_ERR"
     ;;
 *)
     fail "unknown case $CASE"
