@@ -136,16 +136,22 @@ struct TApplication::ReleasedAtExit {
 
 void TApplication::Initialize()
 {
-    if (impl_->app || QApplication::instance())
+    if (impl_->app)
         return;
+    if (QApplication::instance()) {
+        // A test made the application: the system's requests still reach the program.
+        system_requests::Install();
+        system_requests::Watch([this](system_requests::Request request) { OnSystemRequest(int(request)); });
+        return;
+    }
+    // From here on, before Qt starts a thread and before the window's creation can open anything,
+    // the system's requests to end or suspend reach the program instead of ending it on the spot.
+    system_requests::Install();
     {
         const FontConfigPreload fonts; // while Qt connects to the display
         impl_->app = OpenOnOperatorScreen(impl_->argc, impl_->argv);
     }
     QApplication::setApplicationName(impl_->name);
-    // From here on, before the window's creation can open anything, the system's requests to
-    // end or suspend reach the program instead of ending it on the spot.
-    system_requests::Install();
     system_requests::Watch([this](system_requests::Request request) { OnSystemRequest(int(request)); });
     thread_local ReleasedAtExit releasedAtExit;
 }
