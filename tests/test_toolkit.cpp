@@ -2,9 +2,9 @@
 // inside a handler is shown and leaves the event loop running, and only a change repaints.
 
 #include "support/ConsoleTestMain.h"
+#include "toolkit/Backend.h"
 #include "toolkit/FormLayout.h"
 #include "toolkit/qt/BmpImage.h"
-#include "toolkit/qt/BoxPlacement.h"
 #include "toolkit/qt/ErrorBox.h"
 #include "toolkit/qt/Native.h"
 #include "toolkit/qt/Widgets.h"
@@ -120,14 +120,13 @@ private slots:
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(ErrorBox::Open(), box); // one box, with the newer message
         QCOMPARE(box->Message(), QString("Segundo fallo"));
-        QTest::mouseClick(button, Qt::LeftButton);
-        QCOMPARE(runs, 3);
-        QCOMPARE(ErrorBox::Open(), box); // it stays until dismissed
         int boxes = 0;
         for (QWidget* window : QApplication::topLevelWidgets())
             boxes += window->isVisible() && dynamic_cast<ErrorBox*>(window);
         QCOMPARE(boxes, 1);
-        box->accept();
+        // A handler that goes through ends what the box told of: the box goes with it.
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(runs, 3);
         QTRY_VERIFY(!ErrorBox::Open());
     }
 
@@ -154,8 +153,8 @@ private slots:
         int runs = 0;
         EventTable events;
         events.notify["Click"] = [&] {
-            if (++runs == 1)
-                throw Exception("Fallo");
+            ++runs;
+            throw Exception("Fallo");
         };
         BuildForm(form, TestWindow(rows), events);
         form.Show();
@@ -182,60 +181,64 @@ private slots:
         form.Show();
         Application->ShowException(Exception("Un fallo anterior."));
         QString seenWhileOpen;
-        bool blocked = false;
+        bool blocked = true;
         QTimer::singleShot(50, [&] {
             if (ErrorBox* box = ErrorBox::Open()) {
                 seenWhileOpen = box->Message();
-                blocked = QApplication::activeModalWidget() == box;
+                blocked = QApplication::activeModalWidget() != nullptr;
                 box->accept();
             }
         });
-        QVERIFY(!Application->GuardLastStep([] { throw Exception("No se han podido cambiar los relés."); }));
-        QCOMPARE(seenWhileOpen, QString("La consola termina ahora.\nNo se han podido cambiar los relés."));
-        QVERIFY(blocked);
+        QVERIFY(!Application->GuardLastStep([] { throw Exception("No se han podido apagar los relés."); }));
+        QCOMPARE(seenWhileOpen, QString("La consola termina ahora. No se han podido apagar los relés.\n"
+                                        "Si la máquina sigue moviéndose, pulse la parada de emergencia de la máquina."));
+        QVERIFY(!blocked); // the window's stops stay usable
         QVERIFY(!ErrorBox::Open()); // the earlier box made way for the last one
     }
 
-    void boxPlacement_data()
+    // What the operator reads at each moment: while the console runs, every part in order; at
+    // start-up, that it did not open, once; at the end, that it ends, with the emergency stop,
+    // and nothing that would hold only for a next order.
+    void theMomentComesFirstAndIsSaidOnce_data()
     {
-        QTest::addColumn<QRect>("window");
-        QTest::addColumn<QRect>("screen");
-        QTest::addColumn<QString>("side");
-        const QRect console(167, 140, 704, 385);
-        QTest::newRow("wide screen: to the right") << console << QRect(0, 0, 1600, 900) << "right";
-        QTest::newRow("1024x768: below, widened") << console << QRect(0, 0, 1024, 768) << "below";
-        QTest::newRow("window at the right edge: to the left") << QRect(900, 100, 600, 700) << QRect(0, 0, 1600, 900)
-                                                               << "left";
-        QTest::newRow("window at the bottom: above") << QRect(100, 500, 1400, 390) << QRect(0, 0, 1600, 900)
-                                                     << "above";
-        QTest::newRow("screen on a second monitor") << QRect(1700, 140, 704, 385) << QRect(1600, 0, 1280, 1024)
-                                                    << "right";
-        QTest::newRow("screen too small: covers the least") << console << QRect(0, 0, 800, 600) << "over";
+        QTest::addColumn<bool>("structured");
+        QTest::addColumn<QString>("moment");
+        QTest::addColumn<QString>("expected");
+        const QString outcome = "No se han podido apagar los relés: el puerto no responde.";
+        const QString safety = "No se sabe qué relés están activados.";
+        QTest::newRow("running") << true << "running"
+                                 << outcome + "\n" + safety + "\nCompruebe el cable. La próxima orden lo reabre.\n"
+                                                              "Detalle técnico: PPWDATA 0x00."
+                                 ;
+        QTest::newRow("start-up") << true << "start-up"
+                                  << "La consola no se ha abierto. " + outcome + "\n" + safety +
+                                         "\nCompruebe el cable.\nDetalle técnico: PPWDATA 0x00.";
+        QTest::newRow("ending") << true << "ending"
+                                << "La consola termina ahora. " + outcome + "\n" + safety +
+                                       "\nCompruebe el cable.\nDetalle técnico: PPWDATA 0x00.";
+        QTest::newRow("start-up, a plain message") << false << "start-up"
+                                                   << "La consola no se ha abierto. No hay pantalla.";
+        QTest::newRow("ending, a plain message")
+            << false << "ending"
+            << "La consola termina ahora. No hay pantalla.\nSi la máquina sigue moviéndose, pulse la parada de "
+               "emergencia de la máquina.";
     }
 
-    void boxPlacement()
+    void theMomentComesFirstAndIsSaidOnce()
     {
-        QFETCH(QRect, window);
-        QFETCH(QRect, screen);
-        QFETCH(QString, side);
-        // A box of 420 x 330 at its narrowest that gets lower as it widens, as wrapped text does.
-        const auto heightFor = [](int width) { return 40 + 120000 / width; };
-        const QRect box = PlaceBeside(window, screen, 420, heightFor);
-        QVERIFY2(screen.contains(box), qPrintable(QString("%1,%2 %3x%4").arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height())));
-        QCOMPARE(box.height(), qMin(screen.height(), heightFor(box.width())));
-        if (side == "over") {
-            QVERIFY(box.intersects(window));
-            return;
-        }
-        QVERIFY(!box.intersects(window));
-        if (side == "right")
-            QVERIFY(box.left() > window.right());
-        if (side == "below")
-            QVERIFY(box.top() > window.bottom() && box.width() > 420);
-        if (side == "left")
-            QVERIFY(box.right() < window.left());
-        if (side == "above")
-            QVERIFY(box.bottom() < window.top());
+        QFETCH(bool, structured);
+        QFETCH(QString, moment);
+        QFETCH(QString, expected);
+        const Exception error = structured ? Exception(ErrorParts{"No se han podido apagar los relés: el puerto no responde.",
+                                                                  "No se sabe qué relés están activados.",
+                                                                  "Compruebe el cable.", "La próxima orden lo reabre.",
+                                                                  "PPWDATA 0x00"})
+                                           : Exception("No hay pantalla.");
+        std::string message = moment == "running"    ? error.what()
+                              : moment == "start-up" ? backend::StartUpMessage(error)
+                                                     : backend::EndingMessage(error);
+        QCOMPARE(QString::fromStdString(message), expected);
+        QCOMPARE(QString::fromStdString(message).count("no se ha abierto"), moment == "start-up" ? 1 : 0);
     }
 
     void aCloseHandlerMayKeepTheWindowOpen()

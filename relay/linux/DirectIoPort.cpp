@@ -11,18 +11,22 @@ namespace {
 // and without the right to it the instruction faults.
 constexpr unsigned long kRegisters = 2;
 
+const char* const kUseTheKernel =
+    "Pida al técnico que cargue los módulos del puerto paralelo (sudo modprobe parport_pc ppdev), para que la "
+    "consola lo use a través del núcleo.";
+
 std::string IoPermRemedy(int error)
 {
     switch (error) {
     case ENOSYS:
-        return "Este núcleo no permite el acceso directo a los puertos de E/S. Si el equipo tiene puerto "
-               "paralelo, cargue sus módulos (sudo modprobe parport_pc ppdev) para que la consola lo use a "
-               "través del núcleo.";
+        return "Pida al técnico que cargue los módulos del puerto paralelo (sudo modprobe parport_pc ppdev), "
+               "para que la consola lo use a través del núcleo: este núcleo no permite el acceso directo a los "
+               "puertos de E/S.";
     case EPERM:
     case EACCES:
-        return "El acceso directo a los puertos de E/S exige el privilegio CAP_SYS_RAWIO y un núcleo sin "
-               "bloqueo de seguridad (Secure Boot). Mejor: cargue los módulos del puerto paralelo "
-               "(sudo modprobe parport_pc ppdev) y añada su usuario al grupo lp.";
+        return "Pida al técnico que cargue los módulos del puerto paralelo (sudo modprobe parport_pc ppdev) y "
+               "que añada al usuario de la consola al grupo lp. El acceso directo a los puertos de E/S exige el "
+               "privilegio CAP_SYS_RAWIO y un núcleo sin bloqueo de seguridad (Secure Boot).";
     default:
         return remedy::CheckPort;
     }
@@ -38,14 +42,21 @@ DirectIoPort::DirectIoPort(SystemCalls& system, std::uint16_t address) : system_
                             " y no deja escribir en esa dirección directamente",
                         IoPermRemedy(error), "ioperm " + HexAddress(address_), error});
     }
+    // The right passes to every process started from here on; no other program may run with it.
+    // This goes first, so that no process is started meanwhile with the right and the capabilities.
+    if (system_.ForbidNewProcesses() != 0) {
+        const int error = errno;
+        system_.IoPerm(address_, kRegisters, 0);
+        ThrowPortError({"la consola no ha podido impedir que otros programas reciban el acceso directo a " +
+                            HexAddress(address_) + ", y no usa el puerto sin esa protección",
+                        kUseTheKernel, "seccomp tras ioperm " + HexAddress(address_), error});
+    }
     if (system_.DropCapabilities() != 0) {
         const int error = errno;
         system_.IoPerm(address_, kRegisters, 0);
         ThrowPortError({"la consola no ha podido dejar sus privilegios tras obtener el acceso directo a " +
                             HexAddress(address_) + ", y no usa el puerto con privilegios de más",
-                        "Cargue los módulos del puerto paralelo (sudo modprobe parport_pc ppdev) para usarlo a "
-                        "través del núcleo.",
-                        "capset tras ioperm " + HexAddress(address_), error});
+                        kUseTheKernel, "capset tras ioperm " + HexAddress(address_), error});
     }
 }
 

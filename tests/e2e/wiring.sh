@@ -10,6 +10,8 @@ source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 
 : "${CHECK:?}"
 CHECK_TITLE='^Prueba de cableado$'
+# A message box bears the caption of its program's window: the console's or the check's.
+BOX_TITLE='^(Control de Grua Excavadora|Prueba de cableado)$'
 CHECK_OUT=$WORK/check.out
 ON_WINE=
 [ "$RELAYSIM" = none ] && ON_WINE=1
