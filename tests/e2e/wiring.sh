@@ -47,7 +47,7 @@ start_check() {
     if [ -n "$ON_WINE" ]; then
         cp "$CHECK" "$APP/"
         cp "$WIN32_BUILD/tests/standin/inpout32.dll" "$APP/"
-        INPOUT_STANDIN_LOG=$BOARD_LOG setpriv --pdeathsig TERM --bounding-set -sys_rawio --inh-caps -sys_rawio \
+        INPOUT_STANDIN_LOG=$BOARD_LOG INPOUT_STANDIN_CRASH_AT=${CRASH_AT:-} setpriv --pdeathsig TERM --bounding-set -sys_rawio --inh-caps -sys_rawio \
             wine "$APP/$(basename "$CHECK")" >"$CHECK_OUT" 2>"$CONSOLE_ERR" &
     else
         local faults=()
@@ -249,6 +249,27 @@ TERM-while-a-line-is-on | INT-while-a-line-is-on | HUP-while-a-line-is-on | QUIT
         grep -q '^signal 9$' "$BOARD_LOG" || fail "the board did not see the kill"
         ;;
     esac
+    one_bit_at_most
+    ;;
+end-session-while-a-line-is-on | crash-while-a-line-is-on)
+    # Windows's endings: log-off or shut-down (as wineboot sends it), and the driver library
+    # faulting in the write of a step, after which the crash net writes 0.
+    [ -n "$ON_WINE" ] || fail "a Wine case"
+    set_wiring ""
+    if [ "$CASE" = crash-while-a-line-is-on ]; then
+        CRASH_AT=2 start_check
+        click Activar
+        expect_exit 5 # EXCEPTION_ACCESS_VIOLATION, 0xC0000005, as far as Linux sees it
+        expect_writes 0x00 0x01 0x00
+    else
+        start_check
+        click Activar
+        expect_writes 0x00 0x01
+        setpriv --bounding-set -sys_rawio --inh-caps -sys_rawio wine wineboot --end-session >/dev/null 2>&1 &
+        STARTED+=($!)
+        expect_exit 0
+        expect_writes 0x00 0x01 0x00
+    fi
     one_bit_at_most
     ;;
 console-refused-while-the-check-runs | check-refused-while-the-console-runs)
