@@ -42,6 +42,14 @@ grep -qx parport_pc "$root/lib/modules-load.d/control-grua.conf" && grep -qx ppd
     fail "the modules-load file does not load parport_pc and ppdev"
 grep -qF "$(sed -n 3p "$SOURCE_DIR/LICENSE")" "$root/share/doc/control-grua/copyright" || fail "the copyright file lacks the licence"
 zcat "$root/share/man/man1/control-grua.1.gz" | grep -q '^\.SH SEGURIDAD' || fail "the manual page has no safety section"
+# The board answers --help with its usage, and every fault it names is in the manual page.
+usage=$("$root/libexec/control-grua/relaysim" --help) || fail "relaysim --help failed"
+grep -q '^usage: relaysim ' <<<"$usage" || fail "relaysim --help prints no usage: $usage"
+for fault in $(sed -n 's/^ *faults: //p; s/^        \([a-z]\)/\1/p' <<<"$usage" | tr -d ',' ); do
+    name=${fault%%=*}
+    zcat "$root/share/man/man1/control-grua.1.gz" | sed 's/\\-/-/g' | grep -qF -- "$name" ||
+        fail "the manual page does not list the board's fault $name"
+done
 
 # The 32 x 32 icon is the window icon's own pixels; every size uses only its colours (no blur),
 # and the whole-number sizes come back to it when every n-th pixel is taken.
