@@ -45,10 +45,10 @@ zcat "$root/share/man/man1/control-grua.1.gz" | grep -q '^\.SH SEGURIDAD' || fai
 # The board answers --help with its usage, and every fault it names is in the manual page.
 usage=$("$root/libexec/control-grua/relaysim" --help) || fail "relaysim --help failed"
 grep -q '^usage: relaysim ' <<<"$usage" || fail "relaysim --help prints no usage: $usage"
+manual=$(zcat "$root/share/man/man1/control-grua.1.gz" | sed 's/\\-/-/g')
 for fault in $(sed -n 's/^ *faults: //p; s/^        \([a-z]\)/\1/p' <<<"$usage" | tr -d ',' ); do
     name=${fault%%=*}
-    zcat "$root/share/man/man1/control-grua.1.gz" | sed 's/\\-/-/g' | grep -qF -- "$name" ||
-        fail "the manual page does not list the board's fault $name"
+    grep -qF -- "$name" <<<"$manual" || fail "the manual page does not list the board's fault $name"
 done
 
 # The 32 x 32 icon is the window icon's own pixels; every size uses only its colours (no blur),
