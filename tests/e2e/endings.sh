@@ -131,7 +131,7 @@ HUP-ignored-by-the-parent)
     # Started as `nohup` starts it: a hangup changes nothing, the console runs on.
     start_moving --ignore HUP
     kill -HUP "$CONSOLE_PID"
-    click Atras
+    click Atras 2>/dev/null || fail "the console ended on the hangup: $(tail -n1 "$BOARD_LOG")"
     expect_writes 0x00 0x33 0x3C
     kill -TERM "$CONSOLE_PID"
     expect_exit 0
