@@ -72,7 +72,7 @@ USR1 | USR2 | ALRM | VTALRM | PROF | PWR | IO | STKFLT | RTMIN | RTMIN+7 | RTMAX
     expect_writes 0x00 0x33 0x00
     ended_by "exit 0"
     ;;
-BUS | FPE | ILL | TRAP | SYS | XCPU | XFSZ)
+SEGV | ABRT | BUS | FPE | ILL | TRAP | SYS | XCPU | XFSZ)
     # Faults and limits: the net's 0, then death by the same signal.
     start_moving
     kill -"$1" "$CONSOLE_PID"
@@ -235,14 +235,6 @@ display-lost)
     kill -KILL "$(cat "$WORK/xvfb.pid")"
     expect_exit 1
     expect_writes 0x00 0x33 0x00
-    ;;
-SEGV | ABRT)
-    start_moving
-    kill -"$1" "$CONSOLE_PID"
-    number=$(kill -l "$1")
-    expect_exit $((128 + number))
-    expect_writes 0x00 0x33 0x00
-    ended_by "signal $number"
     ;;
 KILL)
     # Nothing can act on SIGKILL: the port keeps the last byte, and the board tells the truth.
