@@ -119,6 +119,15 @@ click Adelante
 wait_box 10 >/dev/null
 [ -s "$ROOT/usr/share/qt6/translations/qtbase_es.qm" ] || fail "Qt's Spanish texts are not installed"
 grep -qF "no se encuentran las traducciones" "$CONSOLE_ERR" && fail "the box's button is not Spanish: $(cat "$CONSOLE_ERR")"
+# Qt maps a translation it has loaded for as long as it is installed: with the box open, the
+# console holds the Spanish texts its button is drawn with.
+console=
+for pid in $(pgrep -x control-grua); do
+    [ "$(readlink "/proc/$pid/root")" = "$(readlink -f "$ROOT")" ] && console=$pid
+done
+[ -n "$console" ] || fail "no console runs in the installed root"
+grep -q '/usr/share/qt6/translations/qtbase_es\.qm$' "/proc/$console/maps" ||
+    fail "the box's button is not Spanish: the console has not loaded Qt's Spanish texts"
 grep -qF "No se ha puesto en marcha el avance hacia adelante" "$CONSOLE_ERR" || fail "the refusal was not told: $(cat "$CONSOLE_ERR")"
 dismiss_box
 click Adelante
