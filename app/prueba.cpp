@@ -8,7 +8,7 @@
 
 int main()
 {
-    TApplication application;
+    TApplication application({"control-grua-prueba", "La prueba de cableado"});
     try {
         Application->Initialize();
         Application->CreateForm(prueba);

@@ -259,7 +259,7 @@ private slots:
         char* argv[] = {name, nullptr};
         QString message;
         try {
-            OpenOnOperatorScreen(argc, argv);
+            OpenOnOperatorScreen(argc, argv, name, "la consola");
         } catch (const Exception& error) {
             message = QString::fromStdString(backend::StartUpMessage(error));
         }

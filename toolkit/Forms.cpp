@@ -15,38 +15,41 @@ TApplication* Application = nullptr;
 
 namespace {
 
-const char* const kNotOpened = "La consola no se ha abierto.";
-const char* const kEndingNow = "La consola termina ahora.";
 // Said at an ending whose error brought no safety advice of its own.
 const char* const kEmergencyStop = "Si la máquina sigue moviéndose, pulse la parada de emergencia de la máquina.";
-const char* const kEndsWhenDismissed = "La consola termina cuando cierre este mensaje.";
 
 // The error as the console's last word: the moment first, then the error's own parts, without
 // what would hold only for a next order.
-std::string LastWord(const char* moment, ErrorParts parts, bool adviseEmergencyStop)
+std::string LastWord(const std::string& moment, ErrorParts parts, bool adviseEmergencyStop)
 {
-    parts.outcome = std::string(moment) + " " + parts.outcome;
+    parts.outcome = moment + " " + parts.outcome;
     parts.whileRunning.clear();
     if (parts.safety.empty() && adviseEmergencyStop)
         parts.safety = kEmergencyStop;
     return MessageWhileRunning(parts);
 }
 
+// The program as the operator's messages name it.
+std::string Called()
+{
+    return Application ? Application->Called() : TProgram{}.called;
+}
+
 } // namespace
 
 std::string backend::StartUpMessage(const std::exception& error)
 {
-    return LastWord(kNotOpened, PartsOf(error), false);
+    return LastWord(Called() + " no se ha abierto.", PartsOf(error), false);
 }
 
 std::string backend::EndingMessage(const std::exception& error)
 {
-    return LastWord(kEndingNow, PartsOf(error), true);
+    return LastWord(Called() + " termina ahora.", PartsOf(error), true);
 }
 
 std::string backend::StoppedWhileEnding(const std::string& done)
 {
-    return done + "\n" + kEndsWhenDismissed;
+    return done + "\n" + Called() + " termina cuando cierre este mensaje.";
 }
 
 // ---- TForm ----------------------------------------------------------------------------------
@@ -173,6 +176,15 @@ void TApplication::ShowLastBox(const std::string& message)
         control->SetEnabled(true);
 }
 
+std::string TApplication::CalledWithin() const
+{
+    // Spanish names start with a capital only at the start of a sentence: "La consola".
+    std::string called = program_.called;
+    if (!called.empty() && called[0] >= 'A' && called[0] <= 'Z')
+        called[0] = char(called[0] - 'A' + 'a');
+    return called;
+}
+
 std::string TApplication::Title() const
 {
     // The window's caption, also for a box shown before the window is, or after it has gone.
@@ -262,11 +274,7 @@ void TApplication::SuspendOnRequest()
     TForm* form = MainForm();
     if (running_ && form && !form->DoSuspend()) {
         // The handler could not make it safe to stop here: the program stays, and says why.
-        std::fprintf(stderr,
-                     "%s: La consola no se ha suspendido: no ha podido parar la máquina antes.\n"
-                     "Si la máquina sigue moviéndose, pulse la parada de emergencia de la máquina.\n",
-                     ProgramName().c_str());
-        std::fflush(stderr);
+        ToTerminal(Called() + " no se ha suspendido: no ha podido parar la máquina antes.\n" + kEmergencyStop);
         return;
     }
     backend::SuspendProcess();

@@ -80,11 +80,18 @@ private:
     std::vector<TControl*> tabChain_;
 };
 
+// Who the program is: to the system (the name its messages on the terminal bear) and to the
+// operator (how its messages speak of it: "La consola termina ahora.").
+struct TProgram {
+    std::string name = "control-grua";
+    std::string called = "La consola";
+};
+
 // The application object: the event loop, the main form, and the one boundary through which
 // every event handler runs, so that no exception ever reaches the backend's event dispatch.
 class TApplication {
 public:
-    TApplication();
+    explicit TApplication(TProgram program = {});
     ~TApplication();
     TApplication(const TApplication&) = delete;
     TApplication& operator=(const TApplication&) = delete;
@@ -136,7 +143,10 @@ public:
     // The title of every message box: the main window's caption, or the program's name while
     // there is no window.
     std::string Title() const;
-    std::string ProgramName() const;
+    std::string ProgramName() const { return program_.name; }
+    // How the operator's messages name the program, at the start of a sentence and within one.
+    std::string Called() const { return program_.called; }
+    std::string CalledWithin() const;
     // Whether the last message before the end is open.
     bool LastBoxOpen() const { return lastBoxOpen_; }
 
@@ -162,6 +172,7 @@ private:
     void ShowLastBox(const std::string& message);
 
     struct Impl;
+    TProgram program_;
     std::unique_ptr<Impl> impl_;
     std::vector<std::unique_ptr<TForm>> forms_;
     int exitCode_ = 0;

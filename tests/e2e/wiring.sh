@@ -279,6 +279,12 @@ console-refused-while-the-check-runs | check-refused-while-the-console-runs)
     if [ "$CASE" = check-refused-while-the-console-runs ]; then
         first=$CONSOLE second=$CHECK second_title=$CHECK_TITLE first_title=$CONSOLE_TITLE
     fi
+    # The refused program's message speaks of that program, under its own name.
+    speaks_of_itself() {
+        local expected="control-grua: La consola no se ha abierto. "
+        [ "$second" = "$CHECK" ] && expected="control-grua-prueba: La prueba de cableado no se ha abierto. "
+        grep -qF "$expected" "$CONSOLE_ERR" || fail "the refused program does not speak of itself: $(head -n1 "$CONSOLE_ERR")"
+    }
     if [ -n "$ON_WINE" ]; then
         # Each from a folder of its own with the stand-in library, as two installed copies.
         for which in first second; do
@@ -302,6 +308,7 @@ console-refused-while-the-check-runs | check-refused-while-the-console-runs)
         [ -z "$(visible_window "$second_title")" ] || fail "the second program showed its window"
         grep -qF "ERROR_ALREADY_EXISTS" "$CONSOLE_ERR" || fail "the message does not say why: $(cat "$CONSOLE_ERR")"
         grep -qF "Cierre la otra consola" "$CONSOLE_ERR" || fail "the message gives no remedy: $(cat "$CONSOLE_ERR")"
+        speaks_of_itself
         expect_writes 0x00
         if [ "$first" = "$CHECK" ]; then
             click Activar
@@ -339,6 +346,7 @@ EOF
     [ -z "$(visible_window "$second_title")" ] || fail "the second program showed its window"
     grep -q '^claim-refused ENXIO$' "$BOARD_LOG" || fail "the board refused no claim"
     grep -qF "ppdev0" "$CONSOLE_ERR" || fail "the message does not name the port's holder: $(cat "$CONSOLE_ERR")"
+    speaks_of_itself
     expect_writes 0x00
     # The first goes on working, and ends with the relays off.
     if [ "$first" = "$CHECK" ]; then

@@ -93,14 +93,16 @@ bool TForm::Visible() const
 // ---- TApplication ---------------------------------------------------------------------------
 
 struct TApplication::Impl {
-    // The console takes no command line: Qt sees only the program's name.
+    explicit Impl(std::string programName) : name(std::move(programName)) {}
+    // The program takes no command line: Qt sees only the program's name.
     int argc = 1;
-    char name[16] = "control-grua";
-    char* argv[2] = {name, nullptr};
+    std::string name;
+    char* argv[2] = {name.data(), nullptr};
     std::unique_ptr<QApplication> app;
 };
 
-TApplication::TApplication() : impl_(std::make_unique<Impl>())
+TApplication::TApplication(TProgram program)
+    : program_(std::move(program)), impl_(std::make_unique<Impl>(program_.name))
 {
     Application = this;
 }
@@ -154,17 +156,13 @@ void TApplication::Initialize()
     system_requests::Install();
     {
         const FontConfigPreload fonts; // while Qt connects to the display
-        impl_->app = OpenOnOperatorScreen(impl_->argc, impl_->argv);
+        impl_->app = OpenOnOperatorScreen(impl_->argc, impl_->argv, program_.name, CalledWithin());
     }
-    QApplication::setApplicationName(impl_->name);
+    QApplication::setApplicationName(QString::fromStdString(impl_->name));
     answerRequests();
     thread_local ReleasedAtExit releasedAtExit;
 }
 
-std::string TApplication::ProgramName() const
-{
-    return impl_->name;
-}
 
 void TApplication::Run()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 class QApplication;
 
@@ -12,4 +13,7 @@ class QApplication;
 //
 // Raises an Exception for a refused platform or a missing display; ends the process with
 // status 1 and a message when the display cannot be reached.
-std::unique_ptr<QApplication> OpenOnOperatorScreen(int& argc, char** argv);
+// `program` prefixes the message on the terminal; `called` names the program within the
+// operator's sentences ("la consola").
+std::unique_ptr<QApplication> OpenOnOperatorScreen(int& argc, char** argv, const std::string& program,
+                                                   const std::string& called);

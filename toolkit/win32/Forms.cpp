@@ -19,7 +19,6 @@
 namespace {
 
 const wchar_t* const kFormClass = L"ControlGruaForm";
-const char* const kProgramName = "control-grua";
 
 LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -290,7 +289,7 @@ struct TApplication::Impl {
     bool initialized = false;
 };
 
-TApplication::TApplication() : impl_(std::make_unique<Impl>())
+TApplication::TApplication(TProgram program) : program_(std::move(program)), impl_(std::make_unique<Impl>())
 {
     Application = this;
 }
@@ -321,10 +320,6 @@ void TApplication::Initialize()
     SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 }
 
-std::string TApplication::ProgramName() const
-{
-    return kProgramName;
-}
 
 void TApplication::Run()
 {
@@ -377,7 +372,7 @@ std::wstring BoxTitle(HWND window)
     wchar_t caption[256] = L"";
     if (window)
         GetWindowTextW(window, caption, 256);
-    return caption[0] ? std::wstring(caption) : Widen(Application ? Application->Title() : std::string(kProgramName));
+    return caption[0] ? std::wstring(caption) : Widen(Application ? Application->Title() : TProgram{}.name);
 }
 
 } // namespace
