@@ -21,5 +21,18 @@ set(CPACK_NSIS_MUI_ICON ${PROJECT_SOURCE_DIR}/panel/images/icon.ico)
 set(CPACK_NSIS_INSTALLED_ICON_NAME control-grua.exe)
 set(CPACK_NSIS_MENU_LINKS "control-grua.exe" "Control de Grua Excavadora" "LEEME.txt" "Léame")
 set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
+# Spanish names for the uninstaller and its Start-menu entry. CPack's template names that entry
+# "Uninstall" in every language: it is renamed once made, and removed under its new name.
+set(CPACK_NSIS_UNINSTALL_NAME Desinstalar)
+# Written to CPack's configuration as they stand (CPACK_VERBATIM_VARIABLES), in NSIS's single quotes.
+set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS [=[
+  IfFileExists '$SMPROGRAMS\$STARTMENU_FOLDER\Uninstall.lnk' 0 +3
+    Delete '$SMPROGRAMS\$STARTMENU_FOLDER\Desinstalar.lnk'
+    Rename '$SMPROGRAMS\$STARTMENU_FOLDER\Uninstall.lnk' '$SMPROGRAMS\$STARTMENU_FOLDER\Desinstalar.lnk'
+]=])
+set(CPACK_NSIS_DELETE_ICONS_EXTRA [=[
+  Delete '$SMPROGRAMS\$MUI_TEMP\Desinstalar.lnk'
+]=])
+set(CPACK_VERBATIM_VARIABLES ON)
 set(CPACK_GENERATOR NSIS ZIP)
 include(CPack)

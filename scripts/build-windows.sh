@@ -5,6 +5,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${WIN32_BUILD_DIR:-build-win32}
+# A build directory configured with other compilers (the -posix ones of earlier versions) is
+# configured afresh: CMake never changes the compilers of an existing cache.
+if [ -f "$build/CMakeCache.txt" ] && ! grep -q '^CMAKE_CXX_COMPILER:.*g++-win32$' "$build/CMakeCache.txt"; then
+    rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
+fi
 if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake \
         -DCMAKE_BUILD_TYPE=Release >/dev/null

@@ -13,10 +13,11 @@ TEST=(xvfb xdotool imagemagick x11-utils libx11-dev libxfixes-dev libxtst-dev li
       debootstrap lintian openbox)
 # Installed without what they recommend: the emulated PC of the kernel tests needs none of it
 # (qemu-system-x86 alone would otherwise bring some 150 packages); the Windows console needs its
-# compilers (the -posix ones, which can build std::thread), the installer's maker, and 32-bit
+# compilers (the -win32 ones: the -posix ones link winpthread, whose import of GetTickCount64
+# keeps Windows XP from starting the .exe), the installer's maker, and 32-bit
 # Wine with its fonts (some 240 MB to download).
 TEST_LEAN=(qemu-system-x86 busybox-static
-           g++-mingw-w64-i686-posix nsis wine wine32:i386 fonts-wine)
+           g++-mingw-w64-i686-win32 nsis wine wine32:i386 fonts-wine)
 
 packages=("${BUILD[@]}")
 lean=()

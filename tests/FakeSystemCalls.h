@@ -27,6 +27,7 @@ public:
     int writeError = 0;
     int ioPermError = 0;
     int dropError = 0;
+    int forbidError = 0;
     std::thread::id claimThread;
 
     std::optional<std::string> ReadFile(const std::string& path) override
@@ -105,6 +106,12 @@ public:
     {
         Log("drop capabilities");
         return Result(dropError);
+    }
+
+    int ForbidNewProcesses() override
+    {
+        Log("forbid new processes");
+        return Result(forbidError);
     }
 
     void OutWord(std::uint16_t port, std::uint16_t value) override

@@ -51,7 +51,7 @@ void VerifyThreeParts(const QString& message, const QStringList& remedy, const Q
     const QString outcome = lines.front();
     QVERIFY2(outcome.startsWith("No se han podido cambiar los relés: ") && outcome.endsWith('.'), qPrintable(outcome));
     QVERIFY2(outcome.contains("0x378"), qPrintable(outcome));
-    static const QRegularExpression kernelTalk("PP[A-Z]+|/dev/|ioperm|capset|\\bE[A-Z]{2,}\\b");
+    static const QRegularExpression kernelTalk("PP[A-Z]+|/dev/|ioperm|capset|seccomp|\\bE[A-Z]{2,}\\b");
     QVERIFY2(!outcome.contains(kernelTalk), qPrintable("kernel talk in: " + outcome));
     const QString remedyText = lines.mid(1, lines.size() - 2).join('\n');
     QVERIFY2(remedyText.contains("No se sabe qué relés están activados"), qPrintable(remedyText));
@@ -74,7 +74,7 @@ private slots:
         QTest::addColumn<QStringList>("baseAddresses"); // "parportN=contents"
         QTest::addColumn<Calls>("expected");
         const Calls ppdev0{"open /dev/parport0", "PPEXCL", "PPCLAIM", "PPWDATA 51"};
-        const Calls direct{"ioperm 888 2 1", "drop capabilities", "outw 888 51"};
+        const Calls direct{"ioperm 888 2 1", "forbid new processes", "drop capabilities", "outw 888 51"};
         QTest::newRow("port at 888 with extended base") << QStringList{"parport0=888\t1912\n"} << ppdev0;
         QTest::newRow("port at 888 without extended base") << QStringList{"parport0=888\t0\n"} << ppdev0;
         QTest::newRow("relay port listed second")
@@ -144,6 +144,8 @@ private slots:
             << QStringList{"ioperm", "Operación no permitida (EPERM)"};
         QTest::newRow("direct I/O, privileges not dropped") << "capset" << EPERM << QStringList{"modprobe parport_pc ppdev"}
                                                             << QStringList{"capset", "(EPERM)"};
+        QTest::newRow("direct I/O, new processes not forbidden")
+            << "seccomp" << EINVAL << QStringList{"modprobe parport_pc ppdev"} << QStringList{"seccomp", "(EINVAL)"};
     }
 
     void everyRefusalReadsInThreeParts()
@@ -155,8 +157,8 @@ private slots:
         FakeSystemCalls system;
         system.nodes.insert("/dev/parport0");
         QString message;
-        if (step == "ioperm" || step == "capset") {
-            (step == "ioperm" ? system.ioPermError : system.dropError) = error;
+        if (step == "ioperm" || step == "capset" || step == "seccomp") {
+            (step == "ioperm" ? system.ioPermError : step == "capset" ? system.dropError : system.forbidError) = error;
             message = MessageOf([&] { DirectIoPort port(system, RelayPortAddress); });
         } else if (step == "write" || step == "other-address") {
             PpdevPort port(system, RelayPortAddress, "/dev/parport0");
@@ -361,35 +363,41 @@ private slots:
             port.Write(RelayPortAddress, 0x3C);
             port.Write(RelayPortAddress, 0);
         }
-        QCOMPARE(system.PortCalls(), (Calls{"ioperm 888 2 1", "drop capabilities", "outw 888 60", "outw 888 0",
+        QCOMPARE(system.PortCalls(), (Calls{"ioperm 888 2 1", "forbid new processes", "drop capabilities", "outw 888 60", "outw 888 0",
                                             "ioperm 888 2 0"}));
     }
 
-    // The capabilities go as soon as the right to the port is granted, and only then; a drop the
+    // As soon as the right to the port is granted, and only then, the process is kept from
+    // starting others (they would inherit the right) and gives up its capabilities; a step the
     // system refuses is an error the operator sees, and the right is given back.
     void directIoKeepsNoCapability_data()
     {
         QTest::addColumn<int>("ioPermError");
+        QTest::addColumn<int>("forbidError");
         QTest::addColumn<int>("dropError");
         QTest::addColumn<Calls>("calls");
         QTest::addColumn<QStringList>("mentions");
-        QTest::newRow("granted") << 0 << 0 << Calls{"ioperm 888 2 1", "drop capabilities"} << QStringList{};
-        QTest::newRow("refused") << EPERM << 0 << Calls{"ioperm 888 2 1"} << QStringList{"ioperm", "(EPERM)"};
-        QTest::newRow("drop refused") << 0 << EPERM << Calls{"ioperm 888 2 1", "drop capabilities", "ioperm 888 2 0"}
+        const Calls all{"ioperm 888 2 1", "forbid new processes", "drop capabilities", "ioperm 888 2 0"};
+        QTest::newRow("granted") << 0 << 0 << 0 << Calls{all.begin(), all.end() - 1} << QStringList{};
+        QTest::newRow("refused") << EPERM << 0 << 0 << Calls{"ioperm 888 2 1"} << QStringList{"ioperm", "(EPERM)"};
+        QTest::newRow("new processes not forbidden")
+            << 0 << EINVAL << 0 << Calls{"ioperm 888 2 1", "forbid new processes", "ioperm 888 2 0"}
+            << QStringList{"seccomp", "(EINVAL)", "otros programas", "modprobe parport_pc ppdev"};
+        QTest::newRow("drop refused") << 0 << 0 << EPERM << all
                                       << QStringList{"capset", "(EPERM)", "modprobe parport_pc ppdev"};
-        QTest::newRow("a thread never answers") << 0 << ETIMEDOUT
-                                                << Calls{"ioperm 888 2 1", "drop capabilities", "ioperm 888 2 0"}
-                                                << QStringList{"capset", "(ETIMEDOUT)"};
+        QTest::newRow("a thread never answers") << 0 << 0 << ETIMEDOUT << all << QStringList{"capset", "(ETIMEDOUT)"};
     }
 
     void directIoKeepsNoCapability()
     {
         QFETCH(int, ioPermError);
+        QFETCH(int, forbidError);
         QFETCH(int, dropError);
         QFETCH(Calls, calls);
         QFETCH(QStringList, mentions);
         FakeSystemCalls system;
         system.ioPermError = ioPermError;
+        system.forbidError = forbidError;
         system.dropError = dropError;
         if (mentions.isEmpty()) {
             DirectIoPort port(system, RelayPortAddress);

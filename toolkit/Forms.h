@@ -19,6 +19,7 @@ public:
     ~TForm() override;
 
     void SetBounds(int left, int top, int width, int height) override;
+    // The window's icon from a bitmap; a Windows program shows its icon resource instead.
     void SetIcon(const EmbeddedFile& bitmap);
 
     void SetOnCreate(TNotifyEvent handler) { onCreate_ = std::move(handler); }

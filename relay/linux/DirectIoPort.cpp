@@ -11,6 +11,9 @@ namespace {
 // and without the right to it the instruction faults.
 constexpr unsigned long kRegisters = 2;
 
+const char* const kUseTheKernel =
+    "Cargue los módulos del puerto paralelo (sudo modprobe parport_pc ppdev) para usarlo a través del núcleo.";
+
 std::string IoPermRemedy(int error)
 {
     switch (error) {
@@ -38,14 +41,21 @@ DirectIoPort::DirectIoPort(SystemCalls& system, std::uint16_t address) : system_
                             " y no deja escribir en esa dirección directamente",
                         IoPermRemedy(error), "ioperm " + HexAddress(address_), error});
     }
+    // The right passes to every process started from here on; no other program may run with it.
+    // This goes first, so that no process is started meanwhile with the right and the capabilities.
+    if (system_.ForbidNewProcesses() != 0) {
+        const int error = errno;
+        system_.IoPerm(address_, kRegisters, 0);
+        ThrowPortError({"la consola no ha podido impedir que otros programas reciban el acceso directo a " +
+                            HexAddress(address_) + ", y no usa el puerto sin esa protección",
+                        kUseTheKernel, "seccomp tras ioperm " + HexAddress(address_), error});
+    }
     if (system_.DropCapabilities() != 0) {
         const int error = errno;
         system_.IoPerm(address_, kRegisters, 0);
         ThrowPortError({"la consola no ha podido dejar sus privilegios tras obtener el acceso directo a " +
                             HexAddress(address_) + ", y no usa el puerto con privilegios de más",
-                        "Cargue los módulos del puerto paralelo (sudo modprobe parport_pc ppdev) para usarlo a "
-                        "través del núcleo.",
-                        "capset tras ioperm " + HexAddress(address_), error});
+                        kUseTheKernel, "capset tras ioperm " + HexAddress(address_), error});
     }
 }
 

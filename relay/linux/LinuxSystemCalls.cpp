@@ -2,7 +2,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/audit.h>
 #include <linux/capability.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <linux/securebits.h>
+#include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
@@ -16,24 +21,65 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <set>
 
 namespace {
 
-// Capabilities belong to each thread, not to the process: the toolkit's threads, started before
-// the port was opened, hold their own. Each thread drops its own on a signal; the caller waits.
+// Capabilities belong to each thread, not to the process, and so do the bounding set, the
+// securebits and the no-new-privileges flag: the toolkit's threads, started before the port was
+// opened, hold their own. Each thread drops its own on a signal; the caller waits.
 std::atomic<int> threadsPending{0};
 std::atomic<int> threadsFailed{0};
+// The highest capability this kernel knows, read once before any thread is asked to drop.
+std::atomic<int> lastCapability{-1};
 
+// Root and its children regain nothing: no capability comes back through execve (even of a
+// set-user-ID or file-capability program), none is kept or raised across a change of user, and
+// the bits themselves are locked.
+constexpr unsigned long kLockedSecurebits = SECBIT_NOROOT | SECBIT_NOROOT_LOCKED | SECBIT_NO_SETUID_FIXUP |
+                                            SECBIT_NO_SETUID_FIXUP_LOCKED | SECBIT_KEEP_CAPS_LOCKED |
+                                            SECBIT_NO_CAP_AMBIENT_RAISE | SECBIT_NO_CAP_AMBIENT_RAISE_LOCKED;
+
+// Only system calls: it runs inside a signal handler. The bounding set and the securebits need
+// CAP_SETPCAP, so they go before the sets are emptied.
 int DropInThisThread()
 {
+    const int last = lastCapability.load();
+    for (int capability = 0; capability <= last; ++capability)
+        if (prctl(PR_CAPBSET_DROP, capability, 0, 0, 0) != 0)
+            return -1;
+    if (prctl(PR_SET_SECUREBITS, kLockedSecurebits, 0, 0, 0) != 0)
+        return -1;
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
+        return -1;
     if (prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0) != 0 && errno != EINVAL)
         return -1;
     __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
     __user_cap_data_struct none[_LINUX_CAPABILITY_U32S_3]{};
     return static_cast<int>(syscall(SYS_capset, &header, none));
+}
+
+// "40\n" from /proc/sys/kernel/cap_last_cap; -1 with errno set when it cannot be read.
+int ReadLastCapability()
+{
+    const int fd = ::open("/proc/sys/kernel/cap_last_cap", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    char text[16]{};
+    const ssize_t count = ::read(fd, text, sizeof text - 1);
+    const int readError = errno;
+    ::close(fd);
+    char* end = nullptr;
+    const long last = count > 0 ? std::strtol(text, &end, 10) : -1;
+    if (count <= 0 || end == text || last < 0 || last > 63) {
+        errno = count < 0 ? readError : EINVAL;
+        return -1;
+    }
+    return static_cast<int>(last);
 }
 
 void OnDropSignal(int)
@@ -63,6 +109,10 @@ std::set<pid_t> OtherThreads()
 // Returns 0, or -1 with errno set: ETIMEDOUT when a thread did not answer within a second.
 int DropInEveryThread()
 {
+    const int last = ReadLastCapability();
+    if (last < 0)
+        return -1;
+    lastCapability.store(last);
     if (DropInThisThread() != 0)
         return -1;
     const int signal = SIGRTMIN;
@@ -103,6 +153,65 @@ int DropInEveryThread()
         return -1;
     }
     return 0;
+}
+
+#if defined(__x86_64__)
+constexpr std::uint32_t kNativeArchitecture = AUDIT_ARCH_X86_64;
+#elif defined(__i386__)
+constexpr std::uint32_t kNativeArchitecture = AUDIT_ARCH_I386;
+#endif
+
+// The I/O permission bitmap is copied into every child at fork and kept across execve, and no
+// flag stops that: so once this process holds the port directly, no process may be started from
+// it. A seccomp filter, inherited by every thread created later and by nothing it can undo,
+// refuses new processes and new programs: clone without CLONE_THREAD, fork, vfork, execve and
+// execveat fail with EPERM. clone3 keeps its arguments in memory the filter cannot read, so it
+// answers ENOSYS, and the C library then creates threads through clone. Every system call of a
+// foreign ABI (i386 through int 0x80 or x32 on x86-64, which number execve otherwise) is refused.
+int ForbidNewProcessesInEveryThread()
+{
+#if defined(__i386__) || defined(__x86_64__)
+    constexpr std::uint32_t refuse = SECCOMP_RET_ERRNO | (EPERM & SECCOMP_RET_DATA);
+    constexpr std::uint32_t noSuchCall = SECCOMP_RET_ERRNO | (ENOSYS & SECCOMP_RET_DATA);
+    // Jumps count the instructions they pass over.
+    sock_filter program[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kNativeArchitecture, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, refuse),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+#if defined(__x86_64__)
+        BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, 0x40000000u /* x32 */, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, refuse),
+#endif
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_clone3, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, noSuchCall),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_clone, 0, 3),
+        // clone's flags, the low word of its first argument (x86 is little-endian).
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
+        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, CLONE_THREAD, 0, 6),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_fork, 4, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_vfork, 3, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_execve, 2, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_execveat, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_RET | BPF_K, refuse),
+    };
+    sock_fprog filter{static_cast<unsigned short>(sizeof program / sizeof program[0]), program};
+    // Installing a filter without CAP_SYS_ADMIN needs no-new-privileges; synchronising it to
+    // every thread sets that flag in each of them too, in one step no thread can slip past.
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
+        return -1;
+    const long result = syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_TSYNC, &filter);
+    if (result > 0) {
+        errno = ESRCH; // the thread whose id it returns has a filter of its own that differs
+        return -1;
+    }
+    return static_cast<int>(result);
+#else
+    errno = ENOSYS;
+    return -1;
+#endif
 }
 
 class Linux final : public SystemCalls {
@@ -168,6 +277,8 @@ public:
     }
 
     int DropCapabilities() override { return DropInEveryThread(); }
+
+    int ForbidNewProcesses() override { return ForbidNewProcessesInEveryThread(); }
 
     void OutWord(std::uint16_t port, std::uint16_t value) override
     {

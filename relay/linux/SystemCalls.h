@@ -20,9 +20,15 @@ public:
     virtual int Ioctl(int fd, unsigned long request, void* argument) = 0;
     virtual int Close(int fd) = 0;
     virtual int IoPerm(unsigned long from, unsigned long count, int turnOn) = 0;
-    // Gives up every capability (effective, permitted, inheritable, ambient) in every thread of
-    // the process. Rights already granted by IoPerm stay.
+    // Gives up every capability in every thread of the process, for good: the effective,
+    // permitted, inheritable and ambient sets are emptied, and so is the bounding set; the
+    // securebits are set and locked so that root regains nothing through execve or a change of
+    // user, and no-new-privileges is set. The uid stays. Rights already granted by IoPerm stay.
     virtual int DropCapabilities() = 0;
+    // From now on this process and every thread of it can start no other process and run no
+    // other program: the right granted by IoPerm would pass to them through fork and execve.
+    // Threads can still be created.
+    virtual int ForbidNewProcesses() = 0;
     // The 16-bit output instruction. Only ever called after IoPerm succeeded for the port.
     virtual void OutWord(std::uint16_t port, std::uint16_t value) = 0;
 };

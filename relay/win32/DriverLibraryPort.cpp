@@ -34,29 +34,50 @@ void WriteZeroThroughLibrary()
         emergencyOut32(static_cast<short>(emergencyAddress), 0);
 }
 
+// Whether the process runs with the Administrators group in its token: with UAC, only when it
+// was started "as administrator".
+bool RunsAsAdministrator()
+{
+    SID_IDENTIFIER_AUTHORITY authority = SECURITY_NT_AUTHORITY;
+    PSID administrators = nullptr;
+    if (!AllocateAndInitializeSid(&authority, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0,
+                                  0, &administrators))
+        return false;
+    BOOL member = FALSE;
+    if (!CheckTokenMembership(nullptr, administrators, &member))
+        member = FALSE;
+    FreeSid(administrators);
+    return member != FALSE;
+}
+
 } // namespace
 
 DriverLibraryPort::DriverLibraryPort(HMODULE library, std::uint16_t address) : library_(library), address_(address)
 {
-    using IsOpenFunction = int(__stdcall*)();
+    // Out32 is the library's original interface, in every version since the first (which has
+    // only Inp32 beside it); a DLL of that name without it is some other library.
     out32_ = Find<Out32Function>(library_, "Out32");
-    const auto isOpen = Find<IsOpenFunction>(library_, "IsInpOutDriverOpen");
-    for (const auto& [name, found] : {std::pair{"Out32", out32_ != nullptr}, std::pair{"IsInpOutDriverOpen", isOpen != nullptr},
-                                      std::pair{"Inp32", Find<void*>(library_, "Inp32") != nullptr}}) {
-        if (!found) {
-            const std::string path = PathOf(library_);
-            FreeLibrary(library_);
-            ThrowPortError({std::string("la biblioteca ") + kDriverLibrary +
-                                " que se ha encontrado no es la del controlador de puertos que la consola necesita",
-                            remedy::InstallDriverLibrary, std::string("GetProcAddress ") + name + " en " + path,
-                            ERROR_PROC_NOT_FOUND});
-        }
-    }
-    if (!isOpen()) {
+    if (!out32_) {
         const std::string path = PathOf(library_);
         FreeLibrary(library_);
-        ThrowPortError({std::string("el controlador de la biblioteca ") + kDriverLibrary + " no está instalado todavía",
-                        remedy::RunOnceAsAdministrator, "IsInpOutDriverOpen en " + path + " responde 0"});
+        ThrowPortError({std::string("la biblioteca ") + kDriverLibrary +
+                            " que se ha encontrado no es la del controlador de puertos que la consola necesita",
+                        remedy::InstallDriverLibrary, "GetProcAddress Out32 en " + path, ERROR_PROC_NOT_FOUND});
+    }
+    // Later versions say whether their driver is open; the first ones cannot tell.
+    using IsOpenFunction = int(__stdcall*)();
+    if (const auto isOpen = Find<IsOpenFunction>(library_, "IsInpOutDriverOpen"); isOpen && !isOpen()) {
+        const std::string path = PathOf(library_);
+        FreeLibrary(library_);
+        // An administrator's run has already had its chance to install the driver: then Windows
+        // itself refused it, and running as administrator once more will not help.
+        const bool administrator = RunsAsAdministrator();
+        ThrowPortError({std::string("el controlador de la biblioteca ") + kDriverLibrary +
+                            (administrator ? " no se ha podido abrir, aunque la consola se ejecuta como administrador"
+                                           : " no está instalado todavía"),
+                        administrator ? remedy::DriverRefusedByWindows : remedy::RunOnceAsAdministrator,
+                        "IsInpOutDriverOpen en " + path + " responde 0" +
+                            (administrator ? ", con derechos de administrador" : "")});
     }
     // The 16-bit operation where the library offers one; otherwise the data register takes the
     // low byte alone, and the high byte, always 0, would only have reached the status register.

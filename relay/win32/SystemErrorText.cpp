@@ -13,6 +13,7 @@ std::string SystemErrorText(int error)
     const char* name = nullptr;
     switch (static_cast<unsigned long>(error)) {
     case ERROR_ACCESS_DENIED: text = "Acceso denegado"; name = "ERROR_ACCESS_DENIED"; break;
+    case ERROR_ALREADY_EXISTS: text = "Ya existe"; name = "ERROR_ALREADY_EXISTS"; break;
     case ERROR_MOD_NOT_FOUND: text = "No se encuentra el módulo"; name = "ERROR_MOD_NOT_FOUND"; break;
     case ERROR_PROC_NOT_FOUND: text = "No se encuentra la función"; name = "ERROR_PROC_NOT_FOUND"; break;
     case ERROR_BAD_EXE_FORMAT: text = "No es una biblioteca de 32 bits válida"; name = "ERROR_BAD_EXE_FORMAT"; break;

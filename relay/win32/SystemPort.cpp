@@ -3,6 +3,7 @@
 #include "relay/PortErrors.h"
 #include "relay/win32/DirectOutPort.h"
 #include "relay/win32/DriverLibraryPort.h"
+#include "relay/win32/PortClaim.h"
 #include "relay/win32/WindowsRemedies.h"
 
 #include <windows.h>
@@ -23,6 +24,9 @@ HMODULE LoadQuietly(const wchar_t* name, DWORD& error)
 
 std::unique_ptr<PortOutput> OpenSystemRelayPort(std::uint16_t address)
 {
+    // Before anything reaches the port: a second program must not change the relays under
+    // the first one's lamps.
+    ClaimRelayPortForLife(address);
     DWORD error = 0;
     if (HMODULE library = LoadQuietly(L"inpout32.dll", error))
         return std::make_unique<DriverLibraryPort>(library, address);

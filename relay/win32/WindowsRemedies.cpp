@@ -8,4 +8,9 @@ const char* const InstallDriverLibrary =
 const char* const RunOnceAsAdministrator =
     "Ejecute la consola una vez como administrador (botón derecho sobre control-grua.exe, «Ejecutar como "
     "administrador») para que la biblioteca instale su controlador, y vuelva a iniciarla de forma normal.";
+const char* const DriverRefusedByWindows =
+    "Windows no deja funcionar el controlador de la biblioteca: compruebe en Seguridad de Windows, "
+    "«Seguridad del dispositivo», «Aislamiento del núcleo», que la integridad de memoria no lo bloquea, y que "
+    "Windows no exige una firma de controladores que este no tiene; después instale el controlador con el "
+    "instalador que trae la biblioteca (InstallDriver.exe, como administrador) y vuelva a iniciar la consola.";
 } // namespace remedy

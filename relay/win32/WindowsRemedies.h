@@ -6,6 +6,8 @@ namespace remedy {
 extern const char* const InstallDriverLibrary;
 // The library is there but its driver is not running yet.
 extern const char* const RunOnceAsAdministrator;
+// The driver stays closed although the console runs as administrator: Windows refused it.
+extern const char* const DriverRefusedByWindows;
 } // namespace remedy
 
 // The name of the port driver library as the operator finds it.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the emulated PC's start-up file system for the kernel cases in $KERNEL_WORK: busybox,
 # the parallel-port modules of the cached kernel, our guest programs and the case table. Also
-# copies the kernel image there. Needs RELAY_CONSOLE, PEEK_REGISTER, AS_USER and RELAYS_OFF (the programs).
+# copies the kernel image there. Needs RELAY_CONSOLE, PEEK_REGISTER, AS_USER, CHILD_REPORT and
+# RELAYS_OFF (the programs).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 work=${KERNEL_WORK:?}
@@ -26,6 +27,7 @@ cp "$busybox" "$root/bin/busybox"
 cp "$RELAY_CONSOLE" "$root/bin/relay-console"
 cp "$PEEK_REGISTER" "$root/bin/peek-register"
 cp "$AS_USER" "$root/bin/as-user"
+cp "$CHILD_REPORT" "$root/bin/child-report"
 cp "$RELAYS_OFF" "$root/bin/relays-off"
 cp "$kernel"/*.ko "$root/modules/"
 install -m 755 "$here/guest/init.sh" "$root/init"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What ships for Windows: the zip and the installer carry control-grua.exe, its Spanish README
 # and the licence, never a test's stand-in library; the .exe needs only Windows's own DLLs; the
-# installer installs and uninstalls silently under Wine.
+# installer installs and uninstalls silently under Wine, with Spanish Start-menu entries; the .exe
+# carries its version and description for Explorer.
 # Usage: package.sh CASE
 source "$(dirname "$0")/wine.sh"
 
@@ -13,22 +14,39 @@ contents)
     listed=$(unzip -Z1 "$zip" | sed 's|^[^/]*/||' | grep -v '/$' | sort | paste -sd' ' -)
     [ "$listed" = "LEEME.txt LICENCIA.txt control-grua.exe" ] || fail "the zip holds [$listed]"
     imports=$(i686-w64-mingw32-objdump -p "$CONSOLE" | awk '/DLL Name:/ {print toupper($3)}' | sort | paste -sd' ' -)
-    [ "$imports" = "COMCTL32.DLL GDI32.DLL KERNEL32.DLL MSIMG32.DLL MSVCRT.DLL USER32.DLL" ] ||
+    [ "$imports" = "ADVAPI32.DLL COMCTL32.DLL GDI32.DLL KERNEL32.DLL MSIMG32.DLL MSVCRT.DLL USER32.DLL" ] ||
         fail "control-grua.exe imports [$imports]"
     ;;
 installer)
     start_x
     target="$WINEPREFIX/drive_c/Program Files/Control de Grua"
     setpriv --bounding-set -sys_rawio --inh-caps -sys_rawio wine "$installer" /S
-    wait_for 30 test -f "$target/Uninstall.exe" || fail "the installer installed nothing"
+    wait_for 30 test -f "$target/Desinstalar.exe" || fail "the installer installed nothing"
     cmp -s "$target/control-grua.exe" "$CONSOLE" || fail "the installed control-grua.exe is not the one built"
     for file in LEEME.txt LICENCIA.txt; do
         [ -f "$target/$file" ] || fail "the installer left out $file"
     done
     [ ! -e "$target/inpout32.dll" ] || fail "the installer ships a driver library"
-    setpriv --bounding-set -sys_rawio --inh-caps -sys_rawio wine "$target/Uninstall.exe" /S
+    # The Start menu in Spanish: the console, its README and the uninstaller.
+    menu=$(find "$WINEPREFIX/drive_c" -path '*Programs/Control de Grua Excavadora' -type d | head -n1)
+    [ -n "$menu" ] || fail "the installer made no Start-menu folder"
+    entries=$(cd "$menu" && ls | sort | paste -sd'|' -)
+    [ "$entries" = "Control de Grua Excavadora.lnk|Desinstalar.lnk|Léame.lnk" ] ||
+        fail "the Start menu holds [$entries]"
+    setpriv --bounding-set -sys_rawio --inh-caps -sys_rawio wine "$target/Desinstalar.exe" /S
     # The uninstaller goes on from a copy of itself in the temporary folder.
     wait_for 30 test ! -e "$target/control-grua.exe" || fail "the uninstaller left control-grua.exe"
+    wait_for 10 test ! -e "$menu" || fail "the uninstaller left the Start menu's [$(ls "$menu")]"
+    ;;
+version-info)
+    # What Explorer shows in the file's properties, read back from the built .exe.
+    resources=$(i686-w64-mingw32-windres -i "$CONSOLE" -O rc)
+    for value in '"CompanyName", "Control de Grua Excavadora"' \
+        '"FileDescription", L"Consola de mando de la gr\372a excavadora"' \
+        '"ProductName", "Control de Grua Excavadora"' '"ProductVersion", "1.0"' '"FileVersion", "1.0"' \
+        '"OriginalFilename", "control-grua.exe"' 'FILEVERSION 1, 0, 0, 0' 'VALUE "Translation", 0xc0a, 1200'; do
+        grep -qF -- "$value" <<<"$resources" || fail "the version resource lacks [$value]: $(sed -n '/VERSIONINFO/,/^END/p' <<<"$resources")"
+    done
     ;;
 *)
     fail "unknown case $1"

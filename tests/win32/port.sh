@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The Windows console's port under Wine: the relay word goes to the driver library with its
-# 16-bit operation, and a missing library, a foreign one or a driver that is not open each stop
-# the start with a message that says what to do, no window and a failing exit status.
+# 16-bit operation, or with Out32 where the library has only its original interface; a missing
+# library, a foreign one or a driver that is not open each stop the start with a message that
+# says what to do, no window and a failing exit status; and a second console on the PC is
+# refused before it writes anything, leaving the first one's motion alone.
 # Usage: port.sh CASE
 source "$(dirname "$0")/wine.sh"
 
@@ -44,10 +46,55 @@ foreign-library)
     EXPECT_MESSAGE=("inpout32.dll" "Out32" "ERROR_PROC_NOT_FOUND" "32 bits")
     refused_at_start --library foreign
     ;;
+out32-only)
+    # The library's first versions: Inp32 and Out32, nothing else.
+    start_console_window --library original
+    click Adelante
+    expect_writes 0x00 0x33
+    "$XCLOSE" "$WID"
+    expect_writes 0x00 0x33 0x00
+    expect_exit 0
+    [ "$(grep -c '^write .* Out32 0x378 0x00[0-9A-F][0-9A-F]$' "$BOARD_LOG")" = 3 ] ||
+        fail "the writes did not go through Out32 at 0x378: $(cat "$BOARD_LOG")"
+    ;;
 driver-closed)
-    EXPECT_MESSAGE=("IsInpOutDriverOpen" "como administrador")
+    # Wine runs every program as administrator: that run has had its chance to install the
+    # driver, so Windows refused it, and the remedy says what to check instead.
+    EXPECT_MESSAGE=("IsInpOutDriverOpen" "administrador" "integridad de memoria" "firma" "InstallDriver.exe")
     refused_at_start --driver-closed
     grep -q '^driver closed$' "$BOARD_LOG" || fail "the driver was not asked"
+    grep -qF "Ejecute la consola una vez como administrador" "$CONSOLE_ERR" &&
+        fail "the remedy asks an administrator to run as administrator: $(cat "$CONSOLE_ERR")"
+    ;;
+second-console)
+    start_console_window
+    click Adelante
+    expect_writes 0x00 0x33
+    first=$SIM_PID
+    # Another copy of the console, elsewhere on the same PC, on the same board.
+    mkdir "$WORK/other"
+    cp "$CONSOLE" "$WIN32_BUILD/tests/standin/inpout32.dll" "$WORK/other/"
+    INPOUT_STANDIN_LOG=$BOARD_LOG setpriv --pdeathsig TERM --bounding-set -sys_rawio --inh-caps -sys_rawio \
+        wine "$WORK/other/control-grua.exe" 2>"$WORK/other.err" &
+    SIM_PID=$!
+    STARTED+=("$SIM_PID")
+    dismiss_box "$WINDOW_WAIT"
+    expect_exit 1
+    for fragment in "otra consola" "Cierre la otra consola" "ERROR_ALREADY_EXISTS"; do
+        grep -qF -- "$fragment" "$WORK/other.err" || fail "the message does not say «$fragment»: $(cat "$WORK/other.err")"
+    done
+    [ "$(grep -c '^driver open$' "$BOARD_LOG")" = 1 ] || fail "the second console opened the library: $(cat "$BOARD_LOG")"
+    # Nothing of the second reached the relays, and the first one's motion and lamp are as they were.
+    expect_writes 0x00 0x33
+    expect_lamps Adelante
+    # Killed as by taskkill /F, the first console's claim goes with it: the next one starts.
+    kill -KILL "$first"
+    wait "$first" 2>/dev/null || true
+    start_console_window
+    expect_writes 0x00 0x33 0x00
+    "$XCLOSE" "$WID"
+    expect_writes 0x00 0x33 0x00 0x00
+    expect_exit 0
     ;;
 *)
     fail "unknown case $1"

@@ -54,10 +54,30 @@ std::unique_ptr<TControl::Native> NativeChild(TControl::Native::Kind kind, const
     return native;
 }
 
+const wchar_t* const kClassProcedureProperty = L"ControlGrua.ClassProcedure";
+
+// Classic subclassing, which every Windows has: the control's window procedure is replaced by
+// ours, and the class's own is kept in a property of the window and called for the rest.
+// (comctl32's SetWindowSubclass may be exported only by ordinal on Windows XP.)
+void Subclass(HWND hwnd, WNDPROC procedure)
+{
+    const LONG_PTR previous = SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure));
+    SetPropW(hwnd, kClassProcedureProperty, reinterpret_cast<HANDLE>(previous));
+}
+
+LRESULT CallClassProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const auto previous = reinterpret_cast<WNDPROC>(GetPropW(hwnd, kClassProcedureProperty));
+    if (message == WM_NCDESTROY)
+        RemovePropW(hwnd, kClassProcedureProperty);
+    return previous ? CallWindowProcW(previous, hwnd, message, wParam, lParam)
+                    : DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
 // Group boxes parent their controls, but the button class behind them keeps what its children
 // report to itself: pass it on to the form, and paint the box's background, which the button
 // class leaves undrawn.
-LRESULT CALLBACK GroupBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
+LRESULT CALLBACK GroupBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     try {
         switch (message) {
@@ -84,7 +104,7 @@ LRESULT CALLBACK GroupBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     } catch (...) {
         ShowCaught();
     }
-    return DefSubclassProc(hwnd, message, wParam, lParam);
+    return CallClassProcedure(hwnd, message, wParam, lParam);
 }
 
 // The lamp circles and other shapes, drawn from their state alone.
@@ -164,8 +184,6 @@ TControl::Native::~Native()
             DeleteObject(image);
     if (kind == Kind::Form && hwnd)
         DestroyWindow(hwnd);
-    if (icon)
-        DestroyIcon(icon);
 }
 
 TControl* ControlOf(HWND hwnd)
@@ -306,7 +324,7 @@ TGroupBox::TGroupBox(std::string name, TControl& parent)
     : TControl(std::move(name), &parent,
                NativeChild(Native::Kind::GroupBox, L"BUTTON", BS_GROUPBOX | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, parent))
 {
-    SetWindowSubclass(HwndOf(*this), GroupBoxProc, 0, 0);
+    Subclass(HwndOf(*this), GroupBoxProc);
 }
 
 TLabel::TLabel(std::string name, TControl& parent)
@@ -332,7 +350,7 @@ namespace {
 
 // A button that acts on press does so the moment the mouse button or Space goes down, after the
 // button has drawn itself pressed; its release then does nothing more.
-LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
+LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     try {
         // The button class turns the second press of a double click on an owner-drawn button
@@ -343,7 +361,7 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         const bool mouse = message == WM_LBUTTONDOWN;
         const bool space = message == WM_KEYDOWN && wParam == VK_SPACE && !(lParam & (1 << 30));
         if (mouse || space) {
-            const LRESULT result = DefSubclassProc(hwnd, message, wParam, lParam);
+            const LRESULT result = CallClassProcedure(hwnd, message, wParam, lParam);
             auto* button = dynamic_cast<TBitBtn*>(ControlOf(hwnd));
             if (button && button->ActsOnPress())
                 button->Click();
@@ -352,7 +370,7 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     } catch (...) {
         ShowCaught();
     }
-    return DefSubclassProc(hwnd, message, wParam, lParam);
+    return CallClassProcedure(hwnd, message, wParam, lParam);
 }
 
 } // namespace
@@ -361,7 +379,7 @@ TBitBtn::TBitBtn(std::string name, TControl& parent)
     : TControl(std::move(name), &parent,
                NativeChild(Native::Kind::Button, L"BUTTON", BS_OWNERDRAW | WS_TABSTOP, 0, parent))
 {
-    SetWindowSubclass(HwndOf(*this), ButtonProc, 0, 0);
+    Subclass(HwndOf(*this), ButtonProc);
 }
 
 namespace {

@@ -27,9 +27,9 @@ HWND boxWindow = nullptr; // the window the box belongs to
 HFONT MessageFont()
 {
     static HFONT font = [] {
-        // The size without the last field, which Windows before Vista does not know and refuses.
+        // Built for XP, the structure lacks Vista's last field, a size that every Windows accepts.
         NONCLIENTMETRICSW metrics{};
-        metrics.cbSize = offsetof(NONCLIENTMETRICSW, iPaddedBorderWidth);
+        metrics.cbSize = sizeof metrics;
         if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, metrics.cbSize, &metrics, 0))
             return HFONT(GetStockObject(DEFAULT_GUI_FONT));
         return CreateFontIndirectW(&metrics.lfMessageFont);

@@ -38,6 +38,7 @@ const wchar_t* FormClass()
         windowClass.lpfnWndProc = FormProc;
         windowClass.hInstance = GetModuleHandleW(nullptr);
         windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        // The program's icon resource (app/control-grua.rc), the window's only icon.
         windowClass.hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
         windowClass.lpszClassName = kFormClass;
         return RegisterClassW(&windowClass) != 0;
@@ -220,14 +221,10 @@ void TForm::SetBounds(int left, int top, int width, int height)
     SetWindowPos(HwndOf(*this), nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void TForm::SetIcon(const EmbeddedFile& bitmap)
+void TForm::SetIcon(const EmbeddedFile&)
 {
-    Native& native = GetNative();
-    if (native.icon)
-        DestroyIcon(native.icon);
-    native.icon = IconFromBitmap(bitmap);
-    SendMessageW(native.hwnd, WM_SETICON, ICON_BIG, LPARAM(native.icon));
-    SendMessageW(native.hwnd, WM_SETICON, ICON_SMALL, LPARAM(native.icon));
+    // A Windows program's icon is its first icon resource, in every size Windows asks for: the
+    // one Explorer and the taskbar show, which the form's class already gives its window.
 }
 
 void TForm::SetTabOrder(const std::vector<TControl*>& chain)

@@ -162,19 +162,3 @@ Glyph GlyphFromBitmap(const EmbeddedFile& bitmap, int numGlyphs)
     DeleteObject(whole);
     return glyph;
 }
-
-HICON IconFromBitmap(const EmbeddedFile& bitmap)
-{
-    int width = 0;
-    int height = 0;
-    HBITMAP color = ReadBitmap(bitmap, width, height);
-    // An all-clear mask: every pixel of the picture is drawn.
-    const int maskBytes = (width + 15) / 16 * 2 * height;
-    std::string zeros(std::size_t(maskBytes), '\0');
-    HBITMAP mask = CreateBitmap(width, height, 1, 1, zeros.data());
-    ICONINFO info{TRUE, 0, 0, mask, color};
-    HICON icon = CreateIconIndirect(&info);
-    DeleteObject(mask);
-    DeleteObject(color);
-    return icon;
-}

@@ -18,6 +18,3 @@ Glyph StockGlyph(TBitBtnKind kind);
 // A glyph bitmap of `numGlyphs` square images side by side, its bottom-left colour transparent.
 // Raises an Exception when the bitmap cannot be read.
 Glyph GlyphFromBitmap(const EmbeddedFile& bitmap, int numGlyphs);
-
-// A bitmap as a window icon, drawn opaque.
-HICON IconFromBitmap(const EmbeddedFile& bitmap);

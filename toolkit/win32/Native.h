@@ -26,7 +26,6 @@ struct TControl::Native {
     int glyphSide = 0;
     COLORREF glyphKey = 0;    // the transparent colour of the glyphs
     HWND tooltip = nullptr;   // a form's tooltip window, shared by its controls
-    HICON icon = nullptr;     // a form's icon
 };
 
 inline HWND HwndOf(const TControl& control)

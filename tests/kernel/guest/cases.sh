@@ -200,6 +200,32 @@ case_direct_io_unprivileged() {
     console_end console 0
 }
 
+# Why the console must start no process once it holds the port directly: the right passes to
+# every child, through fork and across exec.
+case_io_permission_passes_to_children() {
+    no_parport_modules
+    report=$(child-report hold 2>&1)
+    echo "$report" | sed 's/^/child-report hold: /'
+    echo "$report" | grep -qx "fork and exec: ended with status 0" || fail "the child that ran a program could not read the port"
+    echo "$report" | grep -qx "fork: ended with status 0" || fail "the forked child could not read the port"
+    [ "$(echo "$report" | grep -c '^read 0x')" = 2 ] || fail "not both children read the port"
+}
+
+# Securebits 0xEF: root gains nothing through exec (NOROOT), nor keeps or raises capabilities
+# across a change of user (NO_SETUID_FIXUP, KEEP_CAPS, NO_CAP_AMBIENT_RAISE), each bit locked.
+case_direct_io_starts_no_process() {
+    no_parport_modules
+    console_start console
+    expect_written console 0x33
+    console_send console start-child
+    none=0000000000000000
+    [ "$ANSWER" = "spawn: refused (EPERM); fork: refused (EPERM); exec: refused (EPERM); thread: CapPrm $none CapEff $none CapBnd $none NoNewPrivs 1 Seccomp 2 Securebits 0xEF" ] ||
+        fail "a process could be started, or the thread holds something"
+    expect_written console 0x00
+    expect_register 0x00
+    console_end console 0
+}
+
 case_ppdev_not_loaded() {
     unload lp ppdev
     load parport parport_pc

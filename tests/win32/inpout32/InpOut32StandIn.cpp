@@ -3,7 +3,9 @@
 // format, "write N 0xBB SECONDS.MICROSECONDS FUNCTION PORT WORD". With INPOUT_STANDIN_DRIVER=closed
 // it reports its driver as not open, as the real library does before it was once run as
 // administrator. With INPOUT_STANDIN_CRASH_AT=N the Nth write, once logged, crashes the process
-// with an access violation inside the library, as a faulty driver library could.
+// with an access violation inside the library, as a faulty driver library could. Built with
+// STANDIN_ORIGINAL_INTERFACE it exports only Inp32 and Out32, as the first versions of the
+// library do, which many PCs with a parallel port still have.
 
 #include <windows.h>
 
@@ -62,6 +64,7 @@ __declspec(dllexport) short __stdcall Inp32(short)
     return 0;
 }
 
+#ifndef STANDIN_ORIGINAL_INTERFACE
 __declspec(dllexport) BOOL __stdcall IsInpOutDriverOpen()
 {
     const char* driver = std::getenv("INPOUT_STANDIN_DRIVER");
@@ -74,6 +77,7 @@ __declspec(dllexport) void __stdcall DlPortWritePortUshort(unsigned short port, 
 {
     LogWrite("DlPortWritePortUshort", port, data);
 }
+#endif
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID)
 {
