@@ -19,7 +19,12 @@ const ControlStyle kLampText{};
 const ControlStyle kMotionButton{.kind = bkRetry, .cursor = crHandPoint};
 // A stop acts the moment it is pressed: a panicked press that slides off the button still stops
 // the machine. Motions act on release, so the operator can slide off to cancel one.
-const ControlStyle kStopButton{.glyph = &images::StopGlyph, .numGlyphs = 2, .cursor = crHandPoint, .actsOnPress = true};
+// A stop still works while the message of a failed last all-off is open.
+const ControlStyle kStopButton{.glyph = &images::StopGlyph,
+                               .numGlyphs = 2,
+                               .cursor = crHandPoint,
+                               .actsOnPress = true,
+                               .doneWhileEnding = "Los relés están apagados ahora: la parada ha llegado a ellos."};
 const ControlStyle kExitButton{.kind = bkAbort, .cursor = crHandPoint};
 
 // Texts are the console's own. "Tracciòn" is spelt with U+00F2, as it has always been shown.

@@ -3,10 +3,14 @@
 #include "relay/Unit2.h"
 
 #include <array>
+#include <cstddef>
+#include <stdexcept>
+#include <string>
 #include <optional>
 #include <string_view>
 
-// The nine commands of the console, named after the buttons that run them.
+// The nine commands of the console, named after the buttons that run them. The stop stays last:
+// the table below has a row for each, in this order.
 enum class MachineCommand {
     TraccionDerecha,
     TraccionIzquierda,
@@ -46,12 +50,27 @@ inline constexpr std::array<CommandEntry, 9> CommandTable{{
     {MachineCommand::Paro, 0x00, "Paro"},                           // every relay off
 }};
 
+// Every command has its row, at its own place, and no row is left over.
+constexpr bool EveryCommandHasItsRow()
+{
+    if (CommandTable.size() != static_cast<std::size_t>(MachineCommand::Paro) + 1)
+        return false;
+    for (std::size_t i = 0; i < CommandTable.size(); ++i)
+        if (static_cast<std::size_t>(CommandTable[i].command) != i)
+            return false;
+    return true;
+}
+static_assert(EveryCommandHasItsRow(), "each MachineCommand needs its row in CommandTable, in the enum's order");
+
+// The row of `command`. A value that names no command (one made from a stray number) is a
+// fault of the program: it raises std::invalid_argument instead of standing for any command.
 constexpr const CommandEntry& EntryOf(MachineCommand command)
 {
     for (const CommandEntry& entry : CommandTable)
         if (entry.command == command)
             return entry;
-    return CommandTable.back();
+    throw std::invalid_argument("MachineCommand " + std::to_string(static_cast<int>(command)) +
+                                " has no row in the command table");
 }
 
 // The relay pattern that runs `command`.

@@ -3,6 +3,7 @@
 #include "toolkit/Exception.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // An I/O address as the operator reads it in the messages: "0x378".
@@ -12,24 +13,41 @@ std::string HexAddress(std::uint16_t address);
 // (EACCES)" for an errno value on Linux. Each platform's backend folder defines it for its codes.
 std::string SystemErrorText(int error);
 
-// What a refused port operation tells the operator, in three parts: what did not happen and why,
-// in plain words; what to do (the remedy, and what to do while the relays' state is unknown);
-// and last, on a line of its own, the technical detail for whoever maintains the PC (the call,
-// the device, the system's error text and name).
+// A refused port operation as the backend sees it. The message built from it reads: what did not
+// happen (the order that did not reach the relays, and why, in plain words); what to do now for
+// safety; the remedy; and last, on a line of its own, the technical detail for whoever maintains
+// the PC (the call, the device, the system's error text and name).
 struct PortRefusal {
     std::string reason; // "el puerto paralelo 0x378 no responde"
-    std::string remedy; // one or more sentences
+    std::string remedy; // one or more sentences, addressed to whoever can act
     std::string call{}; // "PPWDATA 0x33 en /dev/parport0"
     int error = 0;      // errno, or 0 when the system gave none
+    std::string whileRunning{}; // holds only while the console goes on: "the next order reopens…"
+    std::optional<std::uint8_t> pattern{}; // the byte that did not reach the relays, where known
 };
 
-std::string PortErrorMessage(const PortRefusal& refusal);
+// The parts of the message for `refusal`.
+ErrorParts PortErrorParts(const PortRefusal& refusal);
+
+// The console's own error for a refused port operation. The write that met it names the byte
+// that did not reach the relays, if the backend could not (a refusal while opening the port).
+class PortError : public Exception {
+public:
+    explicit PortError(const PortRefusal& refusal);
+    const PortRefusal& Refusal() const { return refusal_; }
+    // Raises this error again, of its own class, for the write of `pattern`.
+    [[noreturn]] virtual void RaiseFor(std::uint8_t pattern) const;
+
+private:
+    PortRefusal refusal_;
+};
 
 // Raised when the port has gone from the system (the device was removed, or stopped answering
 // for good): whoever keeps the port gives it up, and the next write opens it afresh.
-class PortGoneError : public Exception {
+class PortGoneError : public PortError {
 public:
-    using Exception::Exception;
+    using PortError::PortError;
+    [[noreturn]] void RaiseFor(std::uint8_t pattern) const override;
 };
 
 [[noreturn]] void ThrowPortError(const PortRefusal& refusal);
@@ -41,12 +59,17 @@ public:
 
 // The remedies the operator can act on, shared by the backends.
 namespace remedy {
-extern const char* const JoinGroupLp;
+// Naming the user the console runs as, where the system knows the name.
+std::string JoinGroupLp(const std::string& user);
 extern const char* const LoadPpdev;
 extern const char* const FreeFromOtherDriver;
 extern const char* const UnloadLp;
 extern const char* const CloseOtherProgram;
 extern const char* const CheckCable;
 extern const char* const CheckPort;
-extern const char* const NextPressReopens;
+extern const char* const CheckCableAndCard;
+extern const char* const NextOrderReopens;
 } // namespace remedy
+
+// The placeholder for the user's name where the system does not know it, as the documents write it.
+inline constexpr const char* kUserPlaceholder = "USUARIO";

@@ -1,17 +1,47 @@
 #include "relay/SafetyNet.h"
 
 #include "relay/SafetyNetState.h"
+#include "toolkit/Exception.h"
 
 #include <cstdio>
 
 namespace safety_net {
 
+namespace {
+
+// Who writes: a write of the program under way, and whether the net has taken the port over.
+constexpr unsigned kWriting = 1u << 0;
+constexpr unsigned kTakenOver = 1u << 1;
+std::atomic<unsigned> gate{0};
+static_assert(std::atomic<unsigned>::is_always_lock_free, "read by signal handlers");
+// Whether the calling thread is inside a write: a crash inside it must not wait for it.
+thread_local bool writingHere = false;
+
+} // namespace
+
 namespace detail {
 std::atomic<bool> mayBeOn{false};
 
-void SwitchOffAtExit(bool portHeld, bool (*writeZero)())
+void TakeOverFromWriters(int pauses)
 {
-    if (!mayBeOn.load() || !portHeld)
+    if (writingHere) {
+        gate.fetch_or(kTakenOver);
+        return;
+    }
+    for (int i = 0; i < pauses; ++i) {
+        unsigned expected = gate.load();
+        if (expected & kTakenOver)
+            return;
+        if (!(expected & kWriting) && gate.compare_exchange_strong(expected, kTakenOver))
+            return;
+        PauseBriefly();
+    }
+    gate.fetch_or(kTakenOver);
+}
+
+void SwitchOffAtExit(bool portReachable, bool (*writeZero)())
+{
+    if (!mayBeOn.load() || !portReachable)
         return;
     if (writeZero()) {
         mayBeOn.store(false);
@@ -23,15 +53,27 @@ void SwitchOffAtExit(bool portHeld, bool (*writeZero)())
 }
 } // namespace detail
 
-void BeforeWrite(std::uint8_t pattern)
+WriteInProgress::WriteInProgress(std::uint8_t pattern) : pattern_(pattern)
 {
+    unsigned current = gate.load();
+    do {
+        if (current & kTakenOver)
+            throw Exception("no se ha escrito en el puerto de relés, porque la consola está terminando");
+    } while (!gate.compare_exchange_weak(current, current | kWriting));
+    writingHere = true;
     if (pattern != 0)
         detail::mayBeOn.store(true);
 }
 
-void AfterWrite(std::uint8_t pattern)
+WriteInProgress::~WriteInProgress()
 {
-    if (pattern == 0)
+    writingHere = false;
+    gate.fetch_and(~kWriting);
+}
+
+void WriteInProgress::Written()
+{
+    if (pattern_ == 0)
         detail::mayBeOn.store(false);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // What every platform's safety net shares: whether the relays may be on, kept by the writes,
-// and what an exit does about them. For the nets only.
+// who may still write, and what an exit does about them. For the nets only.
 
 #include <atomic>
 
@@ -10,8 +10,17 @@ namespace safety_net::detail {
 // Lock-free: a crash handler may read it at any instruction.
 extern std::atomic<bool> mayBeOn;
 
-// The exit hook of every net: while the relays may be on and a port is held, puts 0 on it with
-// `writeZero`, or tells the operator on the terminal that it could not.
-void SwitchOffAtExit(bool portHeld, bool (*writeZero)());
+// Each platform's net: a pause of a few milliseconds that is safe inside a signal handler.
+void PauseBriefly();
+
+// Called by the net just before it writes its 0: waits, at most `pauses` times PauseBriefly,
+// for a write of the program under way on another thread to finish (one under way on the
+// calling thread, which the crash has interrupted, is not waited for), and from then on lets no
+// write of the program begin. Safe inside a signal handler.
+void TakeOverFromWriters(int pauses);
+
+// The exit hook of every net: while the relays may be on and the port is held or can be opened
+// afresh, puts 0 on it with `writeZero`, or tells the operator on the terminal that it could not.
+void SwitchOffAtExit(bool portReachable, bool (*writeZero)());
 
 } // namespace safety_net::detail

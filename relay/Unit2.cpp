@@ -1,5 +1,6 @@
 #include "relay/Unit2.h"
 
+#include "relay/PortErrors.h"
 #include "relay/PortKeeper.h"
 #include "relay/PortSeam.h"
 #include "relay/SafetyNet.h"
@@ -8,6 +9,7 @@
 namespace {
 
 PortOutput* replacement = nullptr;
+ScopedSystemPortOpener::Opener testOpener;
 
 // The safety net knows the port for exactly as long as it is held.
 void TellTheSafetyNet(const PortOutput* held)
@@ -18,21 +20,37 @@ void TellTheSafetyNet(const PortOutput* held)
         safety_net::Disarm();
 }
 
-} // namespace
+std::unique_ptr<PortOutput> OpenRelayPort(std::uint16_t port)
+{
+    return testOpener ? testOpener(port) : OpenSystemRelayPort(port);
+}
 
-void WritePort(std::uint16_t port, std::uint16_t value)
+void Write(std::uint16_t port, std::uint16_t value)
 {
     if (replacement) {
         replacement->Write(port, value);
         return;
     }
     // Constructed before the net's exit hook is registered, so the hook runs first at exit.
-    static PortKeeper kept([port] { return OpenSystemRelayPort(port); }, TellTheSafetyNet);
+    static PortKeeper kept([port] { return OpenRelayPort(port); }, TellTheSafetyNet);
     kept.Port();
-    const auto pattern = static_cast<RelayPattern>(value & 0xFF);
-    safety_net::BeforeWrite(pattern);
+    safety_net::WriteInProgress write(static_cast<RelayPattern>(value & 0xFF));
     kept.Write(port, value);
-    safety_net::AfterWrite(pattern);
+    write.Written();
+}
+
+} // namespace
+
+void WritePort(std::uint16_t port, std::uint16_t value)
+{
+    try {
+        Write(port, value);
+    } catch (const PortError& refused) {
+        // A refusal met while opening the port cannot know which order it stopped: this one.
+        if (refused.Refusal().pattern)
+            throw;
+        refused.RaiseFor(static_cast<RelayPattern>(value & 0xFF));
+    }
 }
 
 ScopedRelayPortReplacement::ScopedRelayPortReplacement(PortOutput& port) : previous_(replacement)
@@ -43,4 +61,14 @@ ScopedRelayPortReplacement::ScopedRelayPortReplacement(PortOutput& port) : previ
 ScopedRelayPortReplacement::~ScopedRelayPortReplacement()
 {
     replacement = previous_;
+}
+
+ScopedSystemPortOpener::ScopedSystemPortOpener(Opener open) : previous_(std::move(testOpener))
+{
+    testOpener = std::move(open);
+}
+
+ScopedSystemPortOpener::~ScopedSystemPortOpener()
+{
+    testOpener = std::move(previous_);
 }

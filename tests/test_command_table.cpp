@@ -69,6 +69,13 @@ private slots:
             QCOMPARE(CodeOf(one) ^ CodeOf(other), 0x0F);
     }
 
+    void aValueThatIsNoCommandFailsLoudly()
+    {
+        // Not the stop's row, nor any other: a stray value is a fault the program must see.
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, EntryOf(static_cast<MachineCommand>(99)));
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, CodeOf(static_cast<MachineCommand>(-1)));
+    }
+
     void aByteThatIsNoCommandHasNone()
     {
         QCOMPARE(CommandWithCode(0x01), std::nullopt);

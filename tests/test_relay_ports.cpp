@@ -2,6 +2,8 @@
 // tells the operator, and that no failure leaves a descriptor, a claim or a right behind.
 
 #include "FakeSystemCalls.h"
+#include "support/KeptFakePort.h"
+#include "relay/PortSeam.h"
 #include "relay/linux/DirectIoPort.h"
 #include "relay/linux/PortChoice.h"
 #include "relay/PortErrors.h"
@@ -41,22 +43,25 @@ void VerifyMentions(const QString& message, const QStringList& fragments)
         QVERIFY2(message.contains(fragment), qPrintable("«" + fragment + "» missing from: " + message));
 }
 
-// A refusal reads in three parts, in this order: what did not happen in plain words (naming the
-// port, no kernel talk), what to do, and on the last line the technical detail.
-void VerifyThreeParts(const QString& message, const QStringList& remedy, const QStringList& detail)
+// A refusal reads in the operator's order: what did not happen (the order that did not reach the
+// relays, naming the port, no kernel talk); what to do now for safety; the remedy; and on the last
+// line the technical detail.
+void VerifyOperatorsOrder(const QString& message, const QString& notDone, const QStringList& remedy,
+                          const QStringList& detail)
 {
     QVERIFY2(!message.isEmpty(), "no Exception was raised");
     const QStringList lines = message.split('\n');
-    QVERIFY2(lines.size() >= 3, qPrintable(message));
+    QVERIFY2(lines.size() >= 4, qPrintable(message));
     const QString outcome = lines.front();
-    QVERIFY2(outcome.startsWith("No se han podido cambiar los relés: ") && outcome.endsWith('.'), qPrintable(outcome));
+    QVERIFY2(outcome.startsWith(notDone + ": ") && outcome.endsWith('.'), qPrintable(outcome));
     QVERIFY2(outcome.contains("0x378"), qPrintable(outcome));
     static const QRegularExpression kernelTalk("PP[A-Z]+|/dev/|ioperm|capset|seccomp|\\bE[A-Z]{2,}\\b");
     QVERIFY2(!outcome.contains(kernelTalk), qPrintable("kernel talk in: " + outcome));
-    const QString remedyText = lines.mid(1, lines.size() - 2).join('\n');
-    QVERIFY2(remedyText.contains("No se sabe qué relés están activados"), qPrintable(remedyText));
+    QCOMPARE(lines[1], QString("No se sabe qué relés están activados: si la máquina sigue moviéndose, pulse la "
+                               "parada de emergencia de la máquina."));
+    const QString remedyText = lines.mid(2, lines.size() - 3).join('\n');
     for (const QString& fragment : remedy)
-        QVERIFY2(remedyText.contains(fragment), qPrintable("«" + fragment + "» missing from what to do: " + remedyText));
+        QVERIFY2(remedyText.contains(fragment), qPrintable("«" + fragment + "» missing from the remedy: " + remedyText));
     const QString technical = lines.back();
     QVERIFY2(technical.startsWith("Detalle técnico: "), qPrintable(technical));
     for (const QString& fragment : detail)
@@ -109,7 +114,7 @@ private slots:
         QCOMPARE(system.PortCalls(), Calls{"open /dev/parport0"});
     }
 
-    void everyRefusalReadsInThreeParts_data()
+    void everyRefusalReadsInTheOperatorsOrder_data()
     {
         QTest::addColumn<QString>("step");
         QTest::addColumn<int>("error");
@@ -122,20 +127,20 @@ private slots:
         QTest::newRow("open ENODEV") << "open" << ENODEV << QStringList{"modprobe ppdev"} << QStringList{dev, "(ENODEV)"};
         QTest::newRow("open EBUSY") << "open" << EBUSY << QStringList{"modprobe -r lp"}
                                     << QStringList{dev, "ocupado (EBUSY)"};
-        QTest::newRow("exclusive EINVAL") << "exclusive" << EINVAL << QStringList{"Compruebe el puerto"}
+        QTest::newRow("exclusive EINVAL") << "exclusive" << EINVAL << QStringList{"compruebe el puerto paralelo"}
                                           << QStringList{"PPEXCL en " + dev, "(EINVAL)"};
         QTest::newRow("claim ENXIO, another driver") << "claim" << ENXIO << QStringList{"modprobe -r lp"}
                                                      << QStringList{"PPCLAIM en " + dev, "(ENXIO)"};
         QTest::newRow("claim EBUSY") << "claim" << EBUSY << QStringList{"modprobe -r lp"}
                                      << QStringList{"PPCLAIM", "(EBUSY)"};
-        QTest::newRow("claim EIO") << "claim" << EIO << QStringList{"Compruebe el puerto"}
+        QTest::newRow("claim EIO") << "claim" << EIO << QStringList{"compruebe el puerto paralelo"}
                                    << QStringList{"PPCLAIM", "entrada/salida (EIO)"};
-        QTest::newRow("write EIO") << "write" << EIO << QStringList{"corte su alimentación"}
-                                   << QStringList{"PPWDATA 0x23 en " + dev, "(EIO)"};
+        QTest::newRow("write EIO") << "write" << EIO << QStringList{"cable del puerto paralelo"}
+                                   << QStringList{"PPWDATA 0x", "en " + dev, "(EIO)"};
         QTest::newRow("write ENODEV, port gone") << "write" << ENODEV
-                                                 << QStringList{"corte su alimentación", "vuelve a abrir el puerto"}
-                                                 << QStringList{"PPWDATA 0x23", "No existe el dispositivo (ENODEV)"};
-        QTest::newRow("write to another address") << "other-address" << 0 << QStringList{"Compruebe el puerto"}
+                                                 << QStringList{"tarjeta del puerto", "lo abre de nuevo en la orden siguiente"}
+                                                 << QStringList{"PPWDATA 0x", "No existe el dispositivo (ENODEV)"};
+        QTest::newRow("write to another address") << "other-address" << 0 << QStringList{"compruebe el puerto paralelo"}
                                                   << QStringList{"0x278"};
         QTest::newRow("direct I/O, kernel without port I/O")
             << "ioperm" << ENOSYS << QStringList{"modprobe parport_pc ppdev"} << QStringList{"ioperm 0x378", "(ENOSYS)"};
@@ -148,27 +153,43 @@ private slots:
             << "seccomp" << EINVAL << QStringList{"modprobe parport_pc ppdev"} << QStringList{"seccomp", "(EINVAL)"};
     }
 
-    void everyRefusalReadsInThreeParts()
+    // Each refusal as the operator meets it, through WritePort: for a motion, it names the motion
+    // that did not start; for the stop and every all-off (a 0), that the relays are not off.
+    void everyRefusalReadsInTheOperatorsOrder()
     {
         QFETCH(QString, step);
         QFETCH(int, error);
         QFETCH(QStringList, remedy);
         QFETCH(QStringList, detail);
-        FakeSystemCalls system;
-        system.nodes.insert("/dev/parport0");
-        QString message;
-        if (step == "ioperm" || step == "capset" || step == "seccomp") {
-            (step == "ioperm" ? system.ioPermError : step == "capset" ? system.dropError : system.forbidError) = error;
-            message = MessageOf([&] { DirectIoPort port(system, RelayPortAddress); });
-        } else if (step == "write" || step == "other-address") {
-            PpdevPort port(system, RelayPortAddress, "/dev/parport0");
-            system.writeError = error;
-            message = MessageOf([&] { port.Write(step == "write" ? RelayPortAddress : 0x278, 0x23); });
-        } else {
-            (step == "open" ? system.openError : step == "exclusive" ? system.exclusiveError : system.claimError) = error;
-            message = MessageOf([&] { PpdevPort port(system, RelayPortAddress, "/dev/parport0"); });
+        const struct {
+            std::uint16_t value;
+            const char* notDone;
+        } orders[] = {{0x23, "No se ha puesto en marcha la tracción a la derecha"},
+                      {0x00, "No se han podido apagar los relés"}};
+        for (const auto& order : orders) {
+            FakeSystemCalls system;
+            system.nodes.insert("/dev/parport0");
+            if (step != "ioperm" && step != "capset" && step != "seccomp")
+                system.files[kProc + "parport0/base-addr"] = "888\t1912\n";
+            KeptFakePort kept(system);
+            ScopedRelayPortReplacement seam(kept);
+            if (step == "write" || step == "other-address") {
+                WritePort(RelayPortAddress, 0);
+                system.writeError = error;
+            }
+            (step == "ioperm"      ? system.ioPermError
+             : step == "capset"    ? system.dropError
+             : step == "seccomp"   ? system.forbidError
+             : step == "open"      ? system.openError
+             : step == "exclusive" ? system.exclusiveError
+             : step == "claim"     ? system.claimError
+                                   : system.writeError) = error;
+            const std::uint16_t address = step == "other-address" ? 0x278 : RelayPortAddress;
+            const QString message = MessageOf([&] { WritePort(address, order.value); });
+            VerifyOperatorsOrder(message, QString::fromUtf8(order.notDone), remedy, detail);
+            if (QTest::currentTestFailed())
+                return;
         }
-        VerifyThreeParts(message, remedy, detail);
     }
 
     void ppdevRefusalsLeaveNothingBehind_data()
@@ -198,8 +219,8 @@ private slots:
     {
         QTest::addColumn<int>("error");
         QTest::addColumn<QStringList>("mentions");
-        QTest::newRow("EIO") << EIO << QStringList{"0x23", "PPWDATA", "(EIO)", "corte su alimentación"};
-        QTest::newRow("EINVAL") << EINVAL << QStringList{"PPWDATA", "(EINVAL)", "corte su alimentación"};
+        QTest::newRow("EIO") << EIO << QStringList{"0x23", "PPWDATA", "(EIO)", "parada de emergencia"};
+        QTest::newRow("EINVAL") << EINVAL << QStringList{"PPWDATA", "(EINVAL)", "parada de emergencia"};
     }
 
     void aFailedWriteIsReportedAndTheNextOneGoesOut()
@@ -307,9 +328,9 @@ private slots:
                                                                      "Cierre la otra consola"}
                                                       << "«";
         QTest::newRow("some other driver") << QStringList{"active", "plip0"}
-                                           << QStringList{"el controlador del núcleo «plip0»", "Otro controlador"}
+                                           << QStringList{"el controlador del núcleo «plip0»", "Cierre el otro programa"}
                                            << "(lp)";
-        QTest::newRow("nobody listed") << QStringList{"active"} << QStringList{"0x378", "/dev/parport0", "(ENXIO)", "Otro controlador"}
+        QTest::newRow("nobody listed") << QStringList{"active"} << QStringList{"0x378", "/dev/parport0", "(ENXIO)", "Cierre el otro programa"}
                                        << "lo tiene";
     }
 
@@ -325,7 +346,7 @@ private slots:
             system.folders[kProc + "parport0/devices"].push_back(name.toStdString());
         const QString message = MessageOf([&] { PpdevPort port(system, RelayPortAddress, "/dev/parport0"); });
         VerifyMentions(message, mentions);
-        VerifyThreeParts(message, {}, {"PPCLAIM en /dev/parport0", "(ENXIO)"});
+        VerifyOperatorsOrder(message, "No se ha podido abrir el puerto paralelo", {}, {"PPCLAIM en /dev/parport0", "(ENXIO)"});
         QVERIFY2(!message.contains(absent), qPrintable("«" + absent + "» in: " + message));
         QCOMPARE(system.OpenDescriptors(), 0u);
     }

@@ -2,6 +2,7 @@
 // inside a handler is shown and leaves the event loop running, and only a change repaints.
 
 #include "support/ConsoleTestMain.h"
+#include "toolkit/Backend.h"
 #include "toolkit/FormLayout.h"
 #include "toolkit/qt/BmpImage.h"
 #include "toolkit/qt/BoxPlacement.h"
@@ -120,14 +121,13 @@ private slots:
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(ErrorBox::Open(), box); // one box, with the newer message
         QCOMPARE(box->Message(), QString("Segundo fallo"));
-        QTest::mouseClick(button, Qt::LeftButton);
-        QCOMPARE(runs, 3);
-        QCOMPARE(ErrorBox::Open(), box); // it stays until dismissed
         int boxes = 0;
         for (QWidget* window : QApplication::topLevelWidgets())
             boxes += window->isVisible() && dynamic_cast<ErrorBox*>(window);
         QCOMPARE(boxes, 1);
-        box->accept();
+        // A handler that goes through ends what the box told of: the box goes with it.
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(runs, 3);
         QTRY_VERIFY(!ErrorBox::Open());
     }
 
@@ -154,8 +154,8 @@ private slots:
         int runs = 0;
         EventTable events;
         events.notify["Click"] = [&] {
-            if (++runs == 1)
-                throw Exception("Fallo");
+            ++runs;
+            throw Exception("Fallo");
         };
         BuildForm(form, TestWindow(rows), events);
         form.Show();
@@ -182,18 +182,64 @@ private slots:
         form.Show();
         Application->ShowException(Exception("Un fallo anterior."));
         QString seenWhileOpen;
-        bool blocked = false;
+        bool blocked = true;
         QTimer::singleShot(50, [&] {
             if (ErrorBox* box = ErrorBox::Open()) {
                 seenWhileOpen = box->Message();
-                blocked = QApplication::activeModalWidget() == box;
+                blocked = QApplication::activeModalWidget() != nullptr;
                 box->accept();
             }
         });
-        QVERIFY(!Application->GuardLastStep([] { throw Exception("No se han podido cambiar los relés."); }));
-        QCOMPARE(seenWhileOpen, QString("La consola termina ahora.\nNo se han podido cambiar los relés."));
-        QVERIFY(blocked);
+        QVERIFY(!Application->GuardLastStep([] { throw Exception("No se han podido apagar los relés."); }));
+        QCOMPARE(seenWhileOpen, QString("La consola termina ahora. No se han podido apagar los relés.\n"
+                                        "Si la máquina sigue moviéndose, pulse la parada de emergencia de la máquina."));
+        QVERIFY(!blocked); // the window's stops stay usable
         QVERIFY(!ErrorBox::Open()); // the earlier box made way for the last one
+    }
+
+    // What the operator reads at each moment: while the console runs, every part in order; at
+    // start-up, that it did not open, once; at the end, that it ends, with the emergency stop,
+    // and nothing that would hold only for a next order.
+    void theMomentComesFirstAndIsSaidOnce_data()
+    {
+        QTest::addColumn<bool>("structured");
+        QTest::addColumn<QString>("moment");
+        QTest::addColumn<QString>("expected");
+        const QString outcome = "No se han podido apagar los relés: el puerto no responde.";
+        const QString safety = "No se sabe qué relés están activados.";
+        QTest::newRow("running") << true << "running"
+                                 << outcome + "\n" + safety + "\nCompruebe el cable. La próxima orden lo reabre.\n"
+                                                              "Detalle técnico: PPWDATA 0x00."
+                                 ;
+        QTest::newRow("start-up") << true << "start-up"
+                                  << "La consola no se ha abierto. " + outcome + "\n" + safety +
+                                         "\nCompruebe el cable.\nDetalle técnico: PPWDATA 0x00.";
+        QTest::newRow("ending") << true << "ending"
+                                << "La consola termina ahora. " + outcome + "\n" + safety +
+                                       "\nCompruebe el cable.\nDetalle técnico: PPWDATA 0x00.";
+        QTest::newRow("start-up, a plain message") << false << "start-up"
+                                                   << "La consola no se ha abierto. No hay pantalla.";
+        QTest::newRow("ending, a plain message")
+            << false << "ending"
+            << "La consola termina ahora. No hay pantalla.\nSi la máquina sigue moviéndose, pulse la parada de "
+               "emergencia de la máquina.";
+    }
+
+    void theMomentComesFirstAndIsSaidOnce()
+    {
+        QFETCH(bool, structured);
+        QFETCH(QString, moment);
+        QFETCH(QString, expected);
+        const Exception error = structured ? Exception(ErrorParts{"No se han podido apagar los relés: el puerto no responde.",
+                                                                  "No se sabe qué relés están activados.",
+                                                                  "Compruebe el cable.", "La próxima orden lo reabre.",
+                                                                  "PPWDATA 0x00"})
+                                           : Exception("No hay pantalla.");
+        std::string message = moment == "running"    ? error.what()
+                              : moment == "start-up" ? backend::StartUpMessage(error)
+                                                     : backend::EndingMessage(error);
+        QCOMPARE(QString::fromStdString(message), expected);
+        QCOMPARE(QString::fromStdString(message).count("no se ha abierto"), moment == "start-up" ? 1 : 0);
     }
 
     void boxPlacement_data()

@@ -109,6 +109,12 @@ public:
     void SetActsOnPress(bool actsOnPress) { actsOnPress_ = actsOnPress; }
     bool ActsOnPress() const { return actsOnPress_; }
 
+    // A button that makes the machine safe (a stop) stays usable while the console's last
+    // message before the end is open; once its handler has gone through, `done` replaces that
+    // message. Empty: the button goes out of use then.
+    void SetWhileEnding(std::string done) { whileEnding_ = std::move(done); }
+    const std::string& WhileEnding() const { return whileEnding_; }
+
     void SetOnClick(TNotifyEvent handler) { onClick_ = std::move(handler); }
     const TNotifyEvent& OnClick() const { return onClick_; }
 
@@ -120,5 +126,6 @@ private:
 
     TBitBtnKind kind_ = bkCustom;
     bool actsOnPress_ = false;
+    std::string whileEnding_;
     TNotifyEvent onClick_;
 };

@@ -20,6 +20,9 @@ struct ControlStyle {
     int numGlyphs = 1;
     TCursor cursor = crDefault;
     bool actsOnPress = false; // a button whose press cannot be cancelled by sliding off
+    // Non-empty: a button still usable while the last message before the end is open, and what
+    // that message says once its handler has gone through.
+    std::string_view doneWhileEnding = {};
     TShapeType shape = stRectangle;
     int penWidth = 1;
     TColor penColor = clBlack;

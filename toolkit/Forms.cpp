@@ -2,15 +2,77 @@
 
 #include "toolkit/Backend.h"
 
+#include <cstdio>
+#include <vector>
+
 // What every backend's forms and application share: the bookkeeping of controls and forms, the
 // creation and close events, and the boundary through which every event handler runs.
 
 TApplication* Application = nullptr;
 
+// ---- What the operator reads at start-up and at the end -------------------------------------
+
+namespace {
+
+const char* const kNotOpened = "La consola no se ha abierto.";
+const char* const kEndingNow = "La consola termina ahora.";
+// Said at an ending whose error brought no safety advice of its own.
+const char* const kEmergencyStop = "Si la máquina sigue moviéndose, pulse la parada de emergencia de la máquina.";
+const char* const kEndsWhenDismissed = "La consola termina cuando cierre este mensaje.";
+
+// The error as the console's last word: the moment first, then the error's own parts, without
+// what would hold only for a next order.
+std::string LastWord(const char* moment, ErrorParts parts, bool adviseEmergencyStop)
+{
+    parts.outcome = std::string(moment) + " " + parts.outcome;
+    parts.whileRunning.clear();
+    if (parts.safety.empty() && adviseEmergencyStop)
+        parts.safety = kEmergencyStop;
+    return MessageWhileRunning(parts);
+}
+
+} // namespace
+
+std::string backend::StartUpMessage(const std::exception& error)
+{
+    return LastWord(kNotOpened, PartsOf(error), false);
+}
+
+std::string backend::EndingMessage(const std::exception& error)
+{
+    return LastWord(kEndingNow, PartsOf(error), true);
+}
+
+std::string backend::StoppedWhileEnding(const std::string& done)
+{
+    return done + "\n" + kEndsWhenDismissed;
+}
+
 // ---- TForm ----------------------------------------------------------------------------------
+
+namespace {
+
+std::vector<TForm*>& ExistingForms()
+{
+    static std::vector<TForm*> forms;
+    return forms;
+}
+
+} // namespace
+
+const std::vector<TForm*>& TForm::Existing()
+{
+    return ExistingForms();
+}
+
+void TForm::Enlist()
+{
+    ExistingForms().push_back(this);
+}
 
 TForm::~TForm()
 {
+    std::erase(ExistingForms(), this);
     // The controls go first: their native windows belong to the form's, which goes last.
     components_.clear();
 }
@@ -70,6 +132,53 @@ void TApplication::AdoptForm(std::unique_ptr<TForm> form)
 TForm* TApplication::MainForm() const
 {
     return forms_.empty() ? nullptr : forms_.front().get();
+}
+
+bool TApplication::RunClick(const TBitBtn& button)
+{
+    // While the last message before the end is open, only what makes the machine safe still
+    // runs: the console is ending, and no motion starts.
+    if (lastBoxOpen_ && button.WhileEnding().empty())
+        return false;
+    if (!button.OnClick() || !Guard(button.OnClick()))
+        return false;
+    // The handler went through: what an open box said is over (the lamps show the truth again),
+    // or, at the end, the box now says what the stop has done.
+    if (lastBoxOpen_) {
+        const std::string message = backend::StoppedWhileEnding(button.WhileEnding());
+        // The terminal keeps the last word as it keeps every message.
+        std::fprintf(stderr, "%s: %s\n", ProgramName().c_str(), message.c_str());
+        std::fflush(stderr);
+        backend::ReplaceErrorBoxText(message);
+    } else
+        backend::CloseErrorBox();
+    return true;
+}
+
+void TApplication::ShowLastBox(const std::string& message)
+{
+    // The window stays usable for its stops alone.
+    std::vector<TControl*> disabled;
+    for (TForm* form : TForm::Existing())
+        for (const auto& control : form->Components())
+            if (auto* button = dynamic_cast<TBitBtn*>(control.get());
+                button && button->WhileEnding().empty() && button->Enabled()) {
+                button->SetEnabled(false);
+                disabled.push_back(button);
+            }
+    lastBoxOpen_ = true;
+    backend::ShowLastErrorBox(message);
+    lastBoxOpen_ = false;
+    for (TControl* control : disabled)
+        control->SetEnabled(true);
+}
+
+std::string TApplication::Title() const
+{
+    // The window's caption, also for a box shown before the window is, or after it has gone.
+    if (TForm* form = MainForm(); form && !form->Text().empty())
+        return form->Text();
+    return ProgramName();
 }
 
 bool TApplication::Guard(const std::function<void()>& handler)

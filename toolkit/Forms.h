@@ -57,11 +57,17 @@ public:
     bool Closing() const { return closing_; }
     // Returns whether the suspend handler, if any, ran without an error.
     bool DoSuspend();
+    // Every form that exists, in creation order.
+    static const std::vector<TForm*>& Existing();
+
     // Called by the backend whenever the window has moved: the window system may tell the
     // frame's size only then, and the layout's size is the outer one.
     void FitOuterSize();
 
 private:
+    // Called by each backend's constructor.
+    void Enlist();
+
     TNotifyEvent onCreate_;
     TCloseEvent onClose_;
     TNotifyEvent onSuspend_;
@@ -112,6 +118,11 @@ public:
     // Runs `handler`; an error that leaves it is shown and the call returns false.
     bool Guard(const std::function<void()>& handler);
 
+    // Runs a button's click handler through Guard. Once a handler has gone through, the box of an
+    // earlier failure goes. While the last message before the end is open, only a button that
+    // stays usable then runs, and its success replaces that message with what it has done.
+    bool RunClick(const TBitBtn& button);
+
     // Runs the last step before the console ends (its window's close, its exit); an error that
     // leaves it is shown by ShowExceptionBeforeEnd and the call returns false.
     bool GuardLastStep(const std::function<void()>& handler);
@@ -121,8 +132,12 @@ public:
     void SetExitCode(int code) { exitCode_ = code; }
 
     TForm* MainForm() const;
-    // The program's name, the title of its message boxes.
+    // The title of every message box: the main window's caption, or the program's name while
+    // there is no window.
     std::string Title() const;
+    std::string ProgramName() const;
+    // Whether the last message before the end is open.
+    bool LastBoxOpen() const { return lastBoxOpen_; }
 
 private:
     void AdoptForm(std::unique_ptr<TForm> form);
@@ -133,6 +148,8 @@ private:
     void Release();
     struct ReleasedAtExit;
     bool RunGuarded(const std::function<void()>& handler, void (TApplication::*show)(const std::exception&));
+    // Shows the last box and waits for the operator, the window usable for its stops alone.
+    void ShowLastBox(const std::string& message);
 
     struct Impl;
     std::unique_ptr<Impl> impl_;
@@ -141,6 +158,7 @@ private:
     bool running_ = false;      // the main form has been shown
     bool ending_ = false;       // the system asked to end, and the ending is under way
     bool endRequested_ = false; // asked during start-up, before the main form was shown
+    bool lastBoxOpen_ = false;  // the last message before the end is open
 };
 
 // The one application object of the process, set while it exists.

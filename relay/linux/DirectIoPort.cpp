@@ -12,20 +12,21 @@ namespace {
 constexpr unsigned long kRegisters = 2;
 
 const char* const kUseTheKernel =
-    "Cargue los módulos del puerto paralelo (sudo modprobe parport_pc ppdev) para usarlo a través del núcleo.";
+    "Pida al técnico que cargue los módulos del puerto paralelo (sudo modprobe parport_pc ppdev), para que la "
+    "consola lo use a través del núcleo.";
 
 std::string IoPermRemedy(int error)
 {
     switch (error) {
     case ENOSYS:
-        return "Este núcleo no permite el acceso directo a los puertos de E/S. Si el equipo tiene puerto "
-               "paralelo, cargue sus módulos (sudo modprobe parport_pc ppdev) para que la consola lo use a "
-               "través del núcleo.";
+        return "Pida al técnico que cargue los módulos del puerto paralelo (sudo modprobe parport_pc ppdev), "
+               "para que la consola lo use a través del núcleo: este núcleo no permite el acceso directo a los "
+               "puertos de E/S.";
     case EPERM:
     case EACCES:
-        return "El acceso directo a los puertos de E/S exige el privilegio CAP_SYS_RAWIO y un núcleo sin "
-               "bloqueo de seguridad (Secure Boot). Mejor: cargue los módulos del puerto paralelo "
-               "(sudo modprobe parport_pc ppdev) y añada su usuario al grupo lp.";
+        return "Pida al técnico que cargue los módulos del puerto paralelo (sudo modprobe parport_pc ppdev) y "
+               "que añada al usuario de la consola al grupo lp. El acceso directo a los puertos de E/S exige el "
+               "privilegio CAP_SYS_RAWIO y un núcleo sin bloqueo de seguridad (Secure Boot).";
     default:
         return remedy::CheckPort;
     }

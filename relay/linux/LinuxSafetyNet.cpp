@@ -2,7 +2,9 @@
 
 #include "relay/SafetyNetState.h"
 
+#include <fcntl.h>
 #include <linux/ppdev.h>
+#include <pthread.h>
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -14,6 +16,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 namespace {
@@ -21,11 +24,33 @@ namespace {
 // Everything the handlers read is a lock-free atomic: a signal may arrive at any instruction.
 std::atomic<int> heldFd{-1};
 std::atomic<std::uint16_t> heldAddress{0};
+std::atomic<void (*)()> heldWriteZero{nullptr};
 std::atomic<pid_t> grantedThread{0};
 using safety_net::detail::mayBeOn;
-std::atomic<bool> installed{false};
+std::atomic<bool> exitHookRegistered{false};
 
-constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Where the port can be opened afresh after it was given up; written only outside handlers,
+// and read only while `reopenKnown` is set.
+char reopenPath[256];
+std::atomic<bool> reopenKnown{false};
+
+// Faults, and the resource limits a process meets (CPU time, file size): each ends the program
+// with its 0 on the port first. A debugger's breakpoint and a system-call filter's refusal are
+// faults too.
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS, SIGXCPU, SIGXFSZ};
+// Of these, the ones the kernel delivers as the default action whatever the disposition (a fault
+// in the code, abort) are always answered; a limit the parent left ignored stays ignored (the
+// call that went over the limit fails instead).
+bool AlwaysAnswered(int signal)
+{
+    return signal != SIGXCPU && signal != SIGXFSZ;
+}
+
+// How long the net waits: for a write of the program under way on another thread, and for its
+// own write, each time in pauses of 5 ms. A write that does not come back in time (a driver
+// or a library wrapping it that hangs) does not keep the process from ending.
+constexpr int kPausesForWriters = 400; // 2 s: longer than the slowest write the board makes
+constexpr int kPausesForOwnWrite = 200; // 1 s
 
 // A stack overflow leaves no room for the handler on the thread's own stack.
 alignas(16) char alternateStack[64 * 1024];
@@ -35,26 +60,109 @@ pid_t ThreadId()
     return static_cast<pid_t>(syscall(SYS_gettid));
 }
 
-// One operation that puts 0 on the port; returns whether it was made. The right to direct I/O
-// belongs to the thread it was granted to: any other thread would fault on the instruction.
-bool WriteZero()
+// Opens the port afresh, claims it, puts 0 on it and gives it back: the port was given up when
+// its device went away, and may have come back.
+bool ReopenAndWriteZero()
+{
+    if (!reopenKnown.load())
+        return false;
+    const int fd = open(reopenPath, O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    unsigned char zero = 0;
+    bool written = false;
+    if (ioctl(fd, PPEXCL) == 0 && ioctl(fd, PPCLAIM) == 0) {
+        written = ioctl(fd, PPWDATA, &zero) == 0;
+        ioctl(fd, PPRELEASE);
+    }
+    close(fd);
+    return written;
+}
+
+// The operations that put 0 on the port from any thread; returns whether one was made.
+bool WriteZeroFromAnyThread()
 {
     const int fd = heldFd.load();
     if (fd >= 0) {
         unsigned char zero = 0;
         return ioctl(fd, PPWDATA, &zero) == 0;
     }
+    if (void (*writeZero)() = heldWriteZero.load()) {
+        writeZero();
+        return true;
+    }
+    if (heldAddress.load() != 0)
+        return false; // direct I/O: only the granted thread can write
+    return ReopenAndWriteZero();
+}
+
+// The writer: a thread of the net's own, with every signal blocked, that makes the net's write
+// when asked, so that the asking handler can stop waiting after a bound.
+int writerChannel[2] = {-1, -1};
+std::atomic<unsigned> writesAsked{0};
+std::atomic<unsigned> writesDone{0};
+std::atomic<bool> lastWriteMade{false};
+
+void* Writer(void*)
+{
+    for (;;) {
+        unsigned char request;
+        const ssize_t got = read(writerChannel[0], &request, 1);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return nullptr;
+        const unsigned asked = writesAsked.load();
+        lastWriteMade.store(WriteZeroFromAnyThread());
+        writesDone.store(asked);
+    }
+}
+
+void StartWriter()
+{
+    if (pipe2(writerChannel, O_CLOEXEC) != 0)
+        return;
+    sigset_t all, previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &previous);
+    pthread_t thread;
+    if (pthread_create(&thread, nullptr, Writer, nullptr) == 0)
+        pthread_detach(thread);
+    else {
+        close(writerChannel[0]);
+        close(writerChannel[1]);
+        writerChannel[0] = writerChannel[1] = -1;
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+// Puts 0 on the port, waiting about a second at most; false when it was not made in time.
+bool WriteZeroBounded()
+{
     const std::uint16_t address = heldAddress.load();
 #if defined(__i386__) || defined(__x86_64__)
     if (address != 0 && ThreadId() == grantedThread.load()) {
-        outw(0, address);
+        outw(0, address); // one instruction: it cannot hang
         return true;
     }
-#else
-    (void)address;
 #endif
+    if (address != 0 || writerChannel[1] < 0)
+        return address == 0 && WriteZeroFromAnyThread();
+    const unsigned asked = writesAsked.fetch_add(1) + 1;
+    const unsigned char request = 1;
+    if (write(writerChannel[1], &request, 1) != 1)
+        return false;
+    for (int i = 0; i < kPausesForOwnWrite; ++i) {
+        if (writesDone.load() - asked < 0x80000000u) // done with this request or a later one
+            return lastWriteMade.load();
+        safety_net::detail::PauseBriefly();
+    }
     return false;
 }
+
+// Set by the first handler of a crash; the net's 0 is then made once, by it.
+std::atomic<bool> crashing{false};
+std::atomic<bool> crashAnswered{false};
 
 void DieBy(int signal)
 {
@@ -62,65 +170,125 @@ void DieBy(int signal)
     fallback.sa_handler = SIG_DFL;
     sigemptyset(&fallback.sa_mask);
     sigaction(signal, &fallback, nullptr);
-    raise(signal); // delivered with the default action once the handler returns
+    // Delivered at once with the default action when unblocked, even if the code the crash
+    // interrupted had blocked every signal.
+    syscall(SYS_tgkill, getpid(), ThreadId(), signal);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
 }
 
 void OnCrash(int signal)
 {
-    if (mayBeOn.load()) {
-        if (WriteZero()) {
+    const bool first = !crashing.exchange(true);
+    if (first)
+        safety_net::detail::TakeOverFromWriters(kPausesForWriters);
+    const bool granted = heldAddress.load() != 0 && ThreadId() == grantedThread.load();
+    if (mayBeOn.load() && (first || granted)) {
+        if (WriteZeroBounded()) {
             mayBeOn.store(false);
-        } else if (heldAddress.load() != 0 && grantedThread.load() != ThreadId()) {
+        } else if (first && heldAddress.load() != 0 && !granted) {
             // Only the granted thread can write by direct I/O: hand the signal over and give it
             // a moment, then die here in any case.
             syscall(SYS_tgkill, getpid(), grantedThread.load(), signal);
-            for (int i = 0; i < 50 && mayBeOn.load(); ++i) {
-                const timespec pause{0, 4'000'000};
-                nanosleep(&pause, nullptr);
-            }
+            for (int i = 0; i < 50 && mayBeOn.load(); ++i)
+                safety_net::detail::PauseBriefly();
         }
     }
+    if (first)
+        crashAnswered.store(true);
+    else
+        // A second crash on another thread waits for the first to have made its 0.
+        for (int i = 0; i < kPausesForWriters + kPausesForOwnWrite + 100 && !crashAnswered.load(); ++i)
+            safety_net::detail::PauseBriefly();
     DieBy(signal);
 }
 
 void OnExit()
 {
-    safety_net::detail::SwitchOffAtExit(heldFd.load() >= 0 || heldAddress.load() != 0, WriteZero);
+    safety_net::detail::TakeOverFromWriters(kPausesForWriters);
+    const bool reachable = heldFd.load() >= 0 || heldAddress.load() != 0 || heldWriteZero.load() || reopenKnown.load();
+    safety_net::detail::SwitchOffAtExit(reachable, WriteZeroBounded);
 }
 
-void Install()
+// The crash signals this program answers: decided once, at start, from what the parent left.
+sigset_t answeredCrashes;
+
+void InstallHandlers()
 {
-    stack_t stack{};
-    stack.ss_sp = alternateStack;
-    stack.ss_size = sizeof alternateStack;
-    sigaltstack(&stack, nullptr);
     for (int signal : kCrashSignals) {
+        if (!sigismember(&answeredCrashes, signal))
+            continue;
         struct sigaction action {};
         action.sa_handler = OnCrash;
-        sigemptyset(&action.sa_mask);
+        sigfillset(&action.sa_mask);
         action.sa_flags = SA_ONSTACK;
         sigaction(signal, &action, nullptr);
     }
-    // Registered after the port's holder exists, so it runs before the port is given back.
-    std::atexit(OnExit);
 }
 
+// At the program's start, before main and so before any thread: every thread inherits the
+// unblocked mask, and the handlers are in place from the first instruction of main.
+struct InstalledAtStart {
+    InstalledAtStart()
+    {
+        stack_t stack{};
+        stack.ss_sp = alternateStack;
+        stack.ss_size = sizeof alternateStack;
+        sigaltstack(&stack, nullptr);
+        sigemptyset(&answeredCrashes);
+        for (int signal : kCrashSignals) {
+            struct sigaction current {};
+            if (sigaction(signal, nullptr, &current) == 0 && (current.sa_handler != SIG_IGN || AlwaysAnswered(signal)))
+                sigaddset(&answeredCrashes, signal);
+        }
+        InstallHandlers();
+        // A crash signal the parent blocked would be held, or (for a fault) end the program at
+        // once without its handler.
+        pthread_sigmask(SIG_UNBLOCK, &answeredCrashes, nullptr);
+    }
+} installedAtStart;
+
 } // namespace
+
+namespace safety_net::detail {
+
+void PauseBriefly()
+{
+    const timespec pause{0, 5'000'000};
+    nanosleep(&pause, nullptr);
+}
+
+} // namespace safety_net::detail
 
 namespace safety_net {
 
 void Arm(const AllOffRoute& route)
 {
     heldFd.store(route.ppdevFd);
+    heldWriteZero.store(route.writeZero);
     grantedThread.store(ThreadId());
     heldAddress.store(route.directIoAddress);
-    if (!installed.exchange(true))
-        Install();
+    if (route.devicePath && std::strlen(route.devicePath) < sizeof reopenPath &&
+        (!reopenKnown.load() || std::strcmp(route.devicePath, reopenPath) != 0)) {
+        reopenKnown.store(false);
+        std::strcpy(reopenPath, route.devicePath);
+        reopenKnown.store(true);
+    }
+    if (!exitHookRegistered.exchange(true)) {
+        // A library may have replaced a handler since the start (a test framework does).
+        InstallHandlers();
+        StartWriter();
+        // Registered after the port's holder exists, so it runs before the port is given back.
+        std::atexit(OnExit);
+    }
 }
 
 void Disarm()
 {
     heldFd.store(-1);
+    heldWriteZero.store(nullptr);
     heldAddress.store(0);
 }
 

@@ -65,6 +65,7 @@ std::string FreeFromHoldersRemedy(const std::vector<std::string>& holders)
     if (holders.empty() || other)
         return remedy::FreeFromOtherDriver;
     if (printer && program)
-        return std::string(remedy::UnloadLp) + " " + remedy::CloseOtherProgram;
+        return "Cierre la otra consola o el otro programa que usa el puerto paralelo, y pida al técnico que "
+               "descargue el controlador de impresora (sudo modprobe -r lp); después, vuelva a intentarlo.";
     return printer ? remedy::UnloadLp : remedy::CloseOtherProgram;
 }

@@ -16,7 +16,7 @@ public:
     ~PpdevPort() override;
 
     void Write(std::uint16_t port, std::uint16_t value) override;
-    AllOffRoute EmergencyRoute() const override { return {fd_, 0}; }
+    AllOffRoute EmergencyRoute() const override { return {fd_, 0, nullptr, device_.c_str()}; }
 
 private:
     SystemCalls& system_;

@@ -55,5 +55,5 @@ void DirectOutPort::Write(std::uint16_t port, std::uint16_t value)
         ThrowPortError({std::string("falta la biblioteca del controlador de puertos ") + kDriverLibrary +
                             ", y sin ella Windows no deja escribir en el puerto paralelo " + HexAddress(port),
                         remedy::InstallDriverLibrary, "out " + HexAddress(port) + " sin " + kDriverLibrary,
-                        int(fault)});
+                        int(fault), "", std::uint8_t(value & 0xFF)});
 }

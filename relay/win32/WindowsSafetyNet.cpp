@@ -17,8 +17,20 @@ namespace {
 std::atomic<void (*)()> heldWriteZero{nullptr};
 using safety_net::detail::mayBeOn;
 std::atomic<bool> installed{false};
+std::atomic<bool> ending{false};
 
-bool WriteZero()
+// How long the net waits: for a write of the program under way on another thread, and for its
+// own write, which a hung driver must not turn into a hung console.
+constexpr int kPausesForWriters = 400; // 2 s
+constexpr DWORD kOwnWriteMs = 1000;
+
+// The writer: a thread of the net's own that makes the net's write when asked, so that the
+// asking handler can stop waiting after a bound.
+HANDLE writeAsked = nullptr; // auto-reset
+HANDLE writeDone = nullptr;  // auto-reset
+std::atomic<bool> lastWriteMade{false};
+
+bool WriteZeroHere()
 {
     void (*writeZero)() = heldWriteZero.load();
     if (!writeZero)
@@ -27,23 +39,65 @@ bool WriteZero()
     return true;
 }
 
-LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS*)
+DWORD WINAPI Writer(LPVOID)
 {
+    for (;;) {
+        if (WaitForSingleObject(writeAsked, INFINITE) != WAIT_OBJECT_0)
+            return 0;
+        lastWriteMade.store(WriteZeroHere());
+        SetEvent(writeDone);
+    }
+}
+
+void StartWriter()
+{
+    writeAsked = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    writeDone = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    HANDLE thread = writeAsked && writeDone ? CreateThread(nullptr, 0, Writer, nullptr, 0, nullptr) : nullptr;
+    if (thread)
+        CloseHandle(thread);
+    else
+        writeAsked = writeDone = nullptr;
+}
+
+// Puts 0 on the port, waiting a second at most; false when it was not made in time.
+bool WriteZero()
+{
+    if (!writeAsked)
+        return WriteZeroHere();
+    ResetEvent(writeDone);
+    SetEvent(writeAsked);
+    return WaitForSingleObject(writeDone, kOwnWriteMs) == WAIT_OBJECT_0 && lastWriteMade.load();
+}
+
+// The net's 0, once, by whichever ending comes first; a second one waits for it.
+void SwitchOffOnce()
+{
+    if (ending.exchange(true)) {
+        Sleep(kPausesForWriters * 5 + kOwnWriteMs + 500);
+        return;
+    }
+    safety_net::detail::TakeOverFromWriters(kPausesForWriters);
     if (mayBeOn.load() && WriteZero())
         mayBeOn.store(false);
+}
+
+LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS*)
+{
+    SwitchOffOnce();
     return EXCEPTION_CONTINUE_SEARCH; // the process dies as it would have
 }
 
 void OnAbort(int signal)
 {
-    if (mayBeOn.load() && WriteZero())
-        mayBeOn.store(false);
+    SwitchOffOnce();
     std::signal(signal, SIG_DFL);
     std::raise(signal);
 }
 
 void OnExit()
 {
+    safety_net::detail::TakeOverFromWriters(kPausesForWriters);
     safety_net::detail::SwitchOffAtExit(heldWriteZero.load() != nullptr, WriteZero);
 }
 
@@ -51,11 +105,21 @@ void Install()
 {
     SetUnhandledExceptionFilter(OnUnhandledException);
     std::signal(SIGABRT, OnAbort);
+    StartWriter();
     // Registered after the port's holder exists, so it runs before the port is given back.
     std::atexit(OnExit);
 }
 
 } // namespace
+
+namespace safety_net::detail {
+
+void PauseBriefly()
+{
+    Sleep(5);
+}
+
+} // namespace safety_net::detail
 
 namespace safety_net {
 

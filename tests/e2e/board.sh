@@ -45,8 +45,12 @@ expect_relays() {
     done
 }
 
+board_says() {
+    xdotool getwindowname "$BOARD" | grep -qF -- "$1"
+}
+
 expect_board_says() {
-    wait_for 5 bash -c "xdotool getwindowname $BOARD | grep -qF -- \"$1\"" ||
+    wait_for 5 board_says "$1" ||
         fail "the board's window says «$(xdotool getwindowname "$BOARD")», not «$1»"
 }
 

@@ -19,6 +19,36 @@ start_moving() {
     [ -n "$CONSOLE_PID" ] || fail "no console process"
 }
 
+# Whether process $1 is stopped.
+is_stopped() {
+    grep -q '^State:.*T' "/proc/$1/status"
+}
+
+is_running() {
+    ! is_stopped "$1"
+}
+
+# Whether the console's main thread is inside a request to the port: the testbed's library
+# answers it with every signal of the thread blocked.
+inside_a_write() {
+    [ "$(awk '/^SigBlk:/ {print $2}' "/proc/$CONSOLE_PID/task/$CONSOLE_PID/status")" != 0000000000000000 ]
+}
+
+# A thread of the console other than the main one that would take signal $1 at once.
+other_thread_taking() {
+    local bit=$((1 << ($1 - 1))) task blocked
+    for task in /proc/"$CONSOLE_PID"/task/*; do
+        [ "${task##*/}" = "$CONSOLE_PID" ] && continue
+        blocked=$(awk '/^SigBlk:/ {print $2}' "$task/status")
+        if (( (0x$blocked & bit) == 0 )); then echo "${task##*/}"; return 0; fi
+    done
+    return 1
+}
+
+last_write_is_zero() {
+    [ "$(writes | awk '{print $NF}')" = 0x00 ]
+}
+
 ended_by() {
     wait_for 10 grep -qx "$1" "$BOARD_LOG" || fail "the board did not see the console end by «$1»: $(tail -n3 "$BOARD_LOG")"
 }
@@ -32,6 +62,126 @@ TERM | INT | HUP | QUIT)
     expect_exit 0
     expect_writes 0x00 0x33 0x00
     ended_by "exit 0"
+    ;;
+USR1 | USR2 | ALRM | VTALRM | PROF | PWR | IO | STKFLT | RTMIN | RTMIN+7 | RTMAX)
+    # Every other signal whose default would end the console is a request to end: the window's
+    # close handling runs.
+    start_moving
+    kill -s "$1" "$CONSOLE_PID"
+    expect_exit 0
+    expect_writes 0x00 0x33 0x00
+    ended_by "exit 0"
+    ;;
+BUS | FPE | ILL | TRAP | SYS | XCPU | XFSZ)
+    # Faults and limits: the net's 0, then death by the same signal.
+    start_moving
+    kill -"$1" "$CONSOLE_PID"
+    number=$(kill -l "$1")
+    expect_exit $((128 + number))
+    expect_writes 0x00 0x33 0x00
+    ended_by "signal $number"
+    ;;
+TTIN | TTOU)
+    # A console in the background that uses its terminal is stopped: the stop comes first.
+    start_moving
+    kill -"$1" "$CONSOLE_PID"
+    wait_for 5 is_stopped "$CONSOLE_PID" || fail "the console was not suspended"
+    expect_writes 0x00 0x33 0x00
+    kill -CONT "$CONSOLE_PID"
+    wait_for 5 is_running "$CONSOLE_PID" || fail "the console did not go on"
+    "$XCLOSE" "$WID"
+    expect_exit 0
+    ;;
+PIPE-on-a-gone-reader)
+    # Standard error is a pipe whose reader has gone (a journal restarted, a `| tee` ended): the
+    # message of a failed write cannot reach it, and that is no ending. The box still shows it.
+    export XDG_RUNTIME_DIR=$WORK/runtime
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
+    mkfifo "$WORK/gone-reader"
+    exec 5<>"$WORK/gone-reader"
+    CONSOLE_STDERR=$WORK/gone-reader start_moving --fault write-fails=3
+    exec 5<&-
+    click Atras
+    wait_box >/dev/null
+    [ "$(pgrep -P "$SIM_PID")" = "$CONSOLE_PID" ] || fail "the console ended: $(tail -n1 "$BOARD_LOG")"
+    kill -TERM "$CONSOLE_PID"
+    expect_exit 0
+    expect_writes 0x00 0x33 0x00
+    ;;
+blocked-by-the-parent)
+    # Started with TERM, INT, TSTP and SEGV blocked by its parent, the console answers each.
+    start_moving --block TERM --block INT --block TSTP --block SEGV
+    kill -TSTP "$CONSOLE_PID"
+    wait_for 5 is_stopped "$CONSOLE_PID" || fail "the console was not suspended"
+    expect_writes 0x00 0x33 0x00
+    kill -CONT "$CONSOLE_PID"
+    click Atras
+    expect_writes 0x00 0x33 0x00 0x3C
+    kill -SEGV "$CONSOLE_PID"
+    expect_exit 139
+    expect_writes 0x00 0x33 0x00 0x3C 0x00
+    ;;
+TERM-blocked-by-the-parent)
+    start_moving --block TERM --block INT --block TSTP --block SEGV
+    kill -TERM "$CONSOLE_PID"
+    expect_exit 0
+    expect_writes 0x00 0x33 0x00
+    ;;
+HUP-ignored-by-the-parent)
+    # Started as `nohup` starts it: a hangup changes nothing, the console runs on.
+    start_moving --ignore HUP
+    kill -HUP "$CONSOLE_PID"
+    click Atras
+    expect_writes 0x00 0x33 0x3C
+    kill -TERM "$CONSOLE_PID"
+    expect_exit 0
+    expect_writes 0x00 0x33 0x3C 0x00
+    ;;
+TERM-after-1000-TSTP)
+    # A burst of requests to suspend fills the signal channel; the request to end that follows
+    # is not lost. The burst comes while the user-interface thread waits in a slow write, so
+    # the console's other threads take the signals and nothing reads the channel meanwhile.
+    # The console stops at the first request it acts on; it is let go on until it has ended.
+    start_moving --fault slow-write=3
+    click Atras
+    wait_for 5 inside_a_write || fail "the console never waited in the slow write"
+    for _ in $(seq 1000); do kill -TSTP "$CONSOLE_PID" 2>/dev/null || break; done
+    kill -TERM "$CONSOLE_PID"
+    for _ in $(seq 100); do
+        has_ended "$SIM_PID" && break
+        kill -CONT "$CONSOLE_PID" 2>/dev/null || true
+        sleep 0.1
+    done
+    expect_exit 0
+    last_write_is_zero || fail "relays got [$(writes)], the last is not 0x00"
+    ended_by "exit 0"
+    ;;
+gone-then-SEGV | gone-then-display-lost)
+    # The port went away at the third write and is back for the fourth: the console gave it up.
+    # An ending the net answers opens it afresh and puts 0 on it.
+    start_moving --fault gone-between=3:3
+    click Atras
+    wait_box >/dev/null
+    wait_for 5 grep -q '^release$' "$BOARD_LOG" || fail "the console did not give the port up"
+    if [ "$1" = gone-then-SEGV ]; then
+        kill -SEGV "$CONSOLE_PID"
+        expect_exit 139
+    else
+        kill -KILL "$(cat "$WORK/xvfb.pid")"
+        expect_exit 1
+    fi
+    expect_writes 0x00 0x33 0x00
+    ;;
+SEGV-on-another-thread-during-a-slow-write)
+    # A crash on another thread while the user-interface thread waits in a motion's write: the
+    # motion's byte lands, and the net's 0 comes after it.
+    start_moving --fault slow-write=3
+    click Atras
+    wait_for 5 inside_a_write || fail "the console never waited in the slow write"
+    thread=$(other_thread_taking 11) || fail "no other thread of the console takes SIGSEGV"
+    "$TGKILL" "$CONSOLE_PID" "$thread" 11
+    expect_exit 139
+    expect_writes 0x00 0x33 0x3C 0x00
     ;;
 TERM-with-box-open)
     # The third write fails: its message box is open when the request comes.
@@ -105,10 +255,10 @@ KILL)
 suspend)
     start_moving
     kill -TSTP "$CONSOLE_PID"
-    wait_for 5 bash -c "grep -q '^State:.*T' /proc/$CONSOLE_PID/status" || fail "the console was not suspended"
+    wait_for 5 is_stopped "$CONSOLE_PID" || fail "the console was not suspended"
     expect_writes 0x00 0x33 0x00
     kill -CONT "$CONSOLE_PID"
-    wait_for 5 bash -c "! grep -q '^State:.*T' /proc/$CONSOLE_PID/status" || fail "the console did not go on"
+    wait_for 5 is_running "$CONSOLE_PID" || fail "the console did not go on"
     shot=$(screenshot resumed)
     # shellcheck disable=SC2046
     [ "$(pixel "$shot" $(on_screen "${LAMP[Adelante]}"))" = "#ABABAB" ] || fail "a lamp is lit after the stop"

@@ -40,16 +40,39 @@ stop-while-the-box-is-open)
     click BitBtn3
     expect_writes 0x00 0x33 0x00
     expect_lamps ""
-    [ -n "$(message_boxes)" ] || fail "the stop dismissed the message box"
-    # A second failure while it is open: still one box, with the newer message.
+    # The stop went through: what the box said is over, and it goes.
+    wait_for 5 no_message_box || fail "the box outlived its problem"
+    # A new failure: one box again, naming the motion that did not start.
     click SubirBrazo
     wait_for 5 grep -q '^refused 5 0x4C ' "$BOARD_LOG" || fail "the fifth write was not attempted"
-    sleep 0.3
     expect_one_box
+    grep -qF "No se ha puesto en marcha la subida del brazo: el puerto paralelo 0x378 no responde." "$CONSOLE_ERR" ||
+        fail "the message does not name the motion: $(cat "$CONSOLE_ERR")"
     expect_lamps ""
     "$XCLOSE" "$WID"
     expect_exit 0
     [ -z "$(message_boxes)" ] || fail "the message box outlived the console"
+    ;;
+last-box-keeps-the-stops)
+    # The all-off at close fails with forward travel running: the last box is open, motions no
+    # longer start, a stop still writes 0 and says so, and the console ends when the box goes.
+    start_console_window --fault write-fails=3
+    click Adelante
+    expect_writes 0x00 0x33
+    "$XCLOSE" "$WID"
+    expect_one_box
+    grep -qF "La consola termina ahora. No se han podido apagar los relés: " "$CONSOLE_ERR" ||
+        fail "the last box does not lead with the ending: $(cat "$CONSOLE_ERR")"
+    click Atras
+    click BitBtn3
+    expect_writes 0x00 0x33 0x00
+    wait_for 5 grep -qF "Los relés están apagados ahora: la parada ha llegado a ellos." "$CONSOLE_ERR" ||
+        fail "the box does not say that the relays are off: $(cat "$CONSOLE_ERR")"
+    grep -q ' 0x3C' "$BOARD_LOG" && fail "a motion started while the console was ending"
+    kill -0 "$SIM_PID" 2>/dev/null || fail "the console ended before the box was dismissed"
+    dismiss_box
+    expect_exit 1
+    expect_writes 0x00 0x33 0x00
     ;;
 salir-while-the-box-is-open)
     start_console_window --fault write-fails=2
@@ -84,7 +107,7 @@ port-comes-back)
     ;;
 claim-refused)
     # The printer driver has the port.
-    EXPECT_MESSAGE=("No se han podido cambiar los relés: el puerto paralelo 0x378 lo tiene el controlador de impresora del núcleo (lp)."
+    EXPECT_MESSAGE=("La consola no se ha abierto. No se han podido apagar los relés: el puerto paralelo 0x378 lo tiene el controlador de impresora del núcleo (lp)."
                     "PPCLAIM en /dev/parport0" "(ENXIO)" "modprobe -r lp")
     ( set +e; while :; do visible_window "$CONSOLE_TITLE"; sleep 0.02; done ) >"$WORK/mapped" &
     watcher=$!

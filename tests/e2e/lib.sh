@@ -9,7 +9,7 @@ set -euo pipefail
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/console-e2e.XXXXXX")
 BOARD_LOG=$WORK/board.log
 CONSOLE_ERR=$WORK/console.err
-STARTED=()
+STARTED=() # the process groups started, each led by the process whose pid is given
 SIM_PID=
 CONSOLE_TITLE='^Control de Grua Excavadora$'
 # The console's message box bears the window's caption, or the program's name with no window up.
@@ -25,6 +25,11 @@ DARK_LAMP='#ABABAB'
 TIP_COLOUR='#FFFFDC'
 WINDOW_WAIT=10
 
+# Sends signal $1 to the process group led by $2, or to the process $2 where it leads none.
+to_started() {
+    kill -"$1" -- "-$2" 2>/dev/null || kill -"$1" "$2" 2>/dev/null
+}
+
 cleanup() {
     local status=$?
     if [ "$status" -ne 0 ] && [ -f "$BOARD_LOG" ]; then
@@ -32,11 +37,17 @@ cleanup() {
         echo "--- console's messages"; cat "$CONSOLE_ERR" 2>/dev/null || true
         [ -n "${KEEP_SHOTS:-}" ] && cp "$WORK"/*.png "$KEEP_SHOTS" 2>/dev/null
     fi >&2
+    # Each thing started runs in a process group of its own (the board with the console): the
+    # whole group is asked to end, woken should it be stopped, and killed after 2.5 s, so that
+    # no console is left behind, stopped or hung, whatever the test saw.
     local pid
-    for pid in "${STARTED[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
     for pid in "${STARTED[@]}"; do
-        for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
-        kill -KILL "$pid" 2>/dev/null || true
+        to_started TERM "$pid" || true
+        to_started CONT "$pid" || true
+    done
+    for pid in "${STARTED[@]}"; do
+        for _ in $(seq 50); do to_started 0 "$pid" || break; sleep 0.05; done
+        to_started KILL "$pid" || true
     done
     # In the sanitized build a report fails the test even where no exit status showed it.
     if grep -qE '^==[0-9]+==ERROR: [A-Za-z]+Sanitizer|: runtime error: ' "$CONSOLE_ERR" 2>/dev/null; then
@@ -67,7 +78,7 @@ wait_for() {
 
 # An X server with a screen of $1 (1024x768 unless given), wide enough for what the test shows.
 start_x() {
-    setpriv --pdeathsig TERM Xvfb -displayfd 3 -screen 0 "${1:-1024x768}x24" -nolisten tcp -noreset 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+    setsid setpriv --pdeathsig TERM Xvfb -displayfd 3 -screen 0 "${1:-1024x768}x24" -nolisten tcp -noreset 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
     STARTED+=($!)
     echo $! >"$WORK/xvfb.pid"
     wait_for 10 test -s "$WORK/display" || fail "Xvfb did not start"
@@ -75,14 +86,22 @@ start_x() {
 }
 
 # Starts the console on the simulated board, with the given relaysim options (faults, --window).
+# The console's standard error goes to $CONSOLE_STDERR if set (a named pipe, say), else to a file.
 start_console() {
-    setpriv --pdeathsig TERM "$RELAYSIM" --log "$BOARD_LOG" "$@" -- "$CONSOLE" 2>"$CONSOLE_ERR" &
+    setsid setpriv --pdeathsig TERM "$RELAYSIM" --log "$BOARD_LOG" "$@" -- "$CONSOLE" 2>"${CONSOLE_STDERR:-$CONSOLE_ERR}" 5<&- &
     SIM_PID=$!
     STARTED+=("$SIM_PID")
 }
 
 visible_window() {
-    xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1
+    # A message box bears its window's caption: it is not the window. One that has gone
+    # between the search and the question is neither.
+    local id type
+    for id in $(xdotool search --onlyvisible --name "$1" 2>/dev/null); do
+        type=$(xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null) || continue
+        grep -q _NET_WM_WINDOW_TYPE_DIALOG <<<"$type" || { echo "$id"; return 0; }
+    done
+    return 0
 }
 
 # Prints the id of the first visible window whose name matches $1, waiting up to $2 seconds.
@@ -123,14 +142,19 @@ expect_writes() {
     local expected="$*"
     local count=$#
     wait_for 5 test "$(write_count)" -ge "$count" || true
-    sleep 0.3
+    # Once the console has ended, no write can follow; while it runs, give a stray one a moment.
+    has_ended "$SIM_PID" || sleep 0.3
     [ "$(writes)" = "$expected" ] || fail "relays got [$(writes)], expected [$expected]"
+}
+
+has_ended() {
+    ! kill -0 "$1" 2>/dev/null
 }
 
 # Waits for the console to end and checks its exit status.
 expect_exit() {
     local expected=$1
-    wait_for 15 bash -c "! kill -0 $SIM_PID" || fail "the console did not end"
+    wait_for 15 has_ended "$SIM_PID" || fail "the console did not end"
     local status=0
     wait "$SIM_PID" || status=$?
     [ "$status" = "$expected" ] || fail "the console ended with status $status, expected $expected"

@@ -19,24 +19,27 @@ refused() {
     grep -q '^write ' "$BOARD_LOG" && fail "something reached the relays"
     grep -q '^claim' "$BOARD_LOG" && fail "the port was taken"
     grep -qF -- "$fragment" "$CONSOLE_ERR" || fail "the message does not say «$fragment»: $(cat "$CONSOLE_ERR")"
+    # Said once, first: the console did not open (and never that it ends).
+    [ "$(grep -c 'no se ha abierto\|no se abre\|termina' "$CONSOLE_ERR")" = 1 ] ||
+        fail "the message says more than once that the console did not open: $(cat "$CONSOLE_ERR")"
 }
 
 case "$1" in
 no-display)
-    refused "no hay ninguna pantalla gráfica" -u DISPLAY -u WAYLAND_DISPLAY
+    refused "control-grua: La consola no se ha abierto. No hay ninguna pantalla gráfica" -u DISPLAY -u WAYLAND_DISPLAY
     ;;
 unreachable-display)
     # A display number no server here has.
-    refused "no se puede conectar con la pantalla gráfica «:247»" -u WAYLAND_DISPLAY DISPLAY=:247
+    refused "control-grua: La consola no se ha abierto. No se puede conectar con la pantalla gráfica «:247»" -u WAYLAND_DISPLAY DISPLAY=:247
     ;;
 offscreen | vnc | minimal)
     start_x
-    refused "la plataforma gráfica «$1»" QT_QPA_PLATFORM="$1"
+    refused "control-grua: La consola no se ha abierto. La plataforma gráfica «$1»" QT_QPA_PLATFORM="$1"
     ;;
 fallback-list)
     # Every platform of a list must be acceptable, not only the first.
     start_x
-    refused "la plataforma gráfica «vnc»" QT_QPA_PLATFORM="xcb;vnc"
+    refused "control-grua: La consola no se ha abierto. La plataforma gráfica «vnc»" QT_QPA_PLATFORM="xcb;vnc"
     ;;
 *)
     fail "unknown case $1"

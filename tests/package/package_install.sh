@@ -2,8 +2,9 @@
 # The Debian package on a fresh Debian root: apt installs it with its dependencies; its menu
 # entries pass desktop-file-validate, its icon is there at every size and its manual page renders;
 # udev runs relays-off for a ppdev device at 0x378 and not at another address; the installed
-# simulator launcher starts the installed console, whose click on "Avance Adel." reaches the
-# board's log as 0x33; and apt purge leaves none of its files behind.
+# simulator launcher starts the installed console, whose refused press shows a box with a Spanish
+# button and whose click on "Avance Adel." then reaches the board's log as 0x33; and apt purge
+# leaves none of its files behind. apt installs no recommends: Depends must be enough.
 # Needs PACKAGE_DIR (where package_build put the .deb) and SOURCE_DIR; runs as root.
 set -euo pipefail
 if [ "$(id -u)" -ne 0 ]; then
@@ -46,7 +47,8 @@ cp "$deb" "$ROOT/tmp/"
 BOARD_LOG=$ROOT/tmp/board.log
 
 step "apt install ./$(basename "$deb")"
-in_root "$ROOT" sh -c "cd /tmp && apt -o APT::Keep-Downloaded-Packages=true -o Dpkg::Use-Pty=0 install -y -q ./$(basename "$deb")" \
+# Without recommends: what the console needs must be in Depends.
+in_root "$ROOT" sh -c "cd /tmp && apt -o APT::Keep-Downloaded-Packages=true -o Dpkg::Use-Pty=0 install -y -q --no-install-recommends ./$(basename "$deb")" \
     >"$WORK/install.log" 2>&1 || fail "apt install failed: $(tail -n 20 "$WORK/install.log")"
 in_root "$ROOT" dpkg-query -L control-grua | sort >"$WORK/files"
 
@@ -98,12 +100,20 @@ in_root "$ROOT" useradd --create-home operador || fail "cannot add the operator'
 start_x 1600x900
 setpriv --pdeathsig TERM chroot --userspec=operador:operador "$ROOT" \
     env -i PATH=/usr/bin:/bin HOME=/home/operador LANG=C.UTF-8 DISPLAY="$DISPLAY" \
-    control-grua-simulador --log /tmp/board.log 2>"$CONSOLE_ERR" &
+    control-grua-simulador --log /tmp/board.log --fault write-fails=2 2>"$CONSOLE_ERR" &
 SIM_PID=$!
 STARTED+=("$SIM_PID")
 BOARD=$(wait_window "$BOARD_TITLE" 20)
 WID=$(wait_window "$CONSOLE_TITLE" 20)
 expect_writes 0x00
+# A refused press: the box's button speaks Spanish ("Aceptar"), from Qt's own translations,
+# which the console loads as the box opens and names on the terminal when they are missing.
+click Adelante
+wait_box 10 >/dev/null
+[ -s "$ROOT/usr/share/qt6/translations/qtbase_es.qm" ] || fail "Qt's Spanish texts are not installed"
+grep -qF "no se encuentran las traducciones" "$CONSOLE_ERR" && fail "the box's button is not Spanish: $(cat "$CONSOLE_ERR")"
+grep -qF "No se ha puesto en marcha el avance hacia adelante" "$CONSOLE_ERR" || fail "the refusal was not told: $(cat "$CONSOLE_ERR")"
+dismiss_box
 click Adelante
 expect_writes 0x00 0x33
 screenshot installed-console >/dev/null # kept with KEEP_SHOTS=DIR should the test fail

@@ -19,6 +19,24 @@ refused_at_start() {
     for fragment in "${EXPECT_MESSAGE[@]}"; do
         grep -qF -- "$fragment" "$CONSOLE_ERR" || fail "the message does not say «$fragment»: $(cat "$CONSOLE_ERR")"
     done
+    # In the operator's order: that the console did not open and the relays are not off, once;
+    # then what to do now; the remedy; the detail last.
+    local first second reason
+    first=$(grep -m1 '^control-grua: ' "$CONSOLE_ERR" | tr -d '\r')
+    second=$(grep -A1 -m1 '^control-grua: ' "$CONSOLE_ERR" | sed -n 2p | tr -d '\r')
+    case "$first" in
+    "control-grua: La consola no se ha abierto. No se han podido apagar los relés: "*.) ;;
+    *) fail "the first line does not lead with what did not happen: $first" ;;
+    esac
+    [ "$(grep -c 'no se ha abierto\|termina' "$CONSOLE_ERR")" = 1 ] || fail "the ending or start-up is said more than once"
+    [ "$second" = "No se sabe qué relés están activados: si la máquina sigue moviéndose, pulse la parada de emergencia de la máquina." ] ||
+        fail "the second line is not what to do now: $second"
+    grep -q '^Detalle técnico: ' "$CONSOLE_ERR" || fail "no technical detail"
+    # The operator's manual names the message.
+    reason=${first#*No se han podido apagar los relés: }
+    reason=${reason%.}
+    tr -s ' \r\n' '  ' <"$(dirname "${BASH_SOURCE[0]}")/../../docs/windows/LEEME.txt" | grep -qF -- "$reason" ||
+        fail "LEEME.txt does not name «$reason»"
 }
 
 case "$1" in

@@ -182,8 +182,8 @@ TBitBtn::TBitBtn(std::string name, TControl& parent)
 
 void TBitBtn::Fire()
 {
-    if (onClick_ && Application)
-        Application->Guard(onClick_);
+    if (Application)
+        Application->RunClick(*this);
 }
 
 void TBitBtn::SetKind(TBitBtnKind kind)

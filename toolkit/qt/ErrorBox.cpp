@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -21,7 +22,7 @@ constexpr int kMinWidth = 420;
 
 } // namespace
 
-ErrorBox::ErrorBox(QWidget* window) : QDialog(window), window_(window)
+ErrorBox::ErrorBox(QWidget* window, const QString& title) : QDialog(window), window_(window)
 {
     setObjectName("errorBox");
     // A message, not a window to keep: its frame offers closing only.
@@ -30,8 +31,7 @@ ErrorBox::ErrorBox(QWidget* window) : QDialog(window), window_(window)
     // The window keeps the keyboard: Space or Enter pressed for a console button must reach it.
     setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowModality(Qt::NonModal);
-    setWindowTitle(window && !window->windowTitle().isEmpty() ? window->windowTitle()
-                                                             : QApplication::applicationName());
+    setWindowTitle(title);
 
     auto* icon = new QLabel(this);
     const int side = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
@@ -78,13 +78,13 @@ void ErrorBox::SetMessage(const QString& message)
     PlaceBesideWindow();
 }
 
-void ErrorBox::Show(QWidget* window, const QString& message)
+void ErrorBox::Show(QWidget* window, const QString& title, const QString& message)
 {
     LoadSpanishStandardTexts();
     // A box already dismissed may be on its way out: a new one takes its place.
     if (!Open() || shown->window_ != window) {
         CloseOpen();
-        shown = new ErrorBox(window);
+        shown = new ErrorBox(window, title);
     }
     shown->SetMessage(message);
     const bool windowHadKeyboard = window && window->isActiveWindow();
@@ -95,17 +95,27 @@ void ErrorBox::Show(QWidget* window, const QString& message)
         window->activateWindow();
 }
 
-void ErrorBox::ShowAndWait(QWidget* window, const QString& message)
+void ErrorBox::ShowLast(QWidget* window, const QString& title, const QString& message)
 {
     LoadSpanishStandardTexts();
-    // Modality takes effect only on a box that is shown afresh.
     CloseOpen();
-    QPointer<ErrorBox> box = new ErrorBox(window);
+    QPointer<ErrorBox> box = new ErrorBox(window, title);
     shown = box;
-    box->setAttribute(Qt::WA_ShowWithoutActivating, false);
-    box->setWindowModality(Qt::ApplicationModal);
+    // Beside a window that is up, the box blocks nothing and leaves it the keyboard: the
+    // window's stops stay usable, and the toolkit lets nothing else run. Modality takes effect
+    // only on a box shown afresh.
+    const bool windowUp = window && window->isVisible();
+    box->setAttribute(Qt::WA_ShowWithoutActivating, windowUp);
+    box->setWindowModality(windowUp ? Qt::NonModal : Qt::ApplicationModal);
     box->SetMessage(message);
-    box->exec();
+    QEventLoop waiting;
+    QObject::connect(box, &QDialog::finished, &waiting, &QEventLoop::quit);
+    QObject::connect(box, &QObject::destroyed, &waiting, &QEventLoop::quit);
+    box->show();
+    box->raise();
+    if (windowUp)
+        window->activateWindow();
+    waiting.exec();
 }
 
 void ErrorBox::PlaceBesideWindow()

@@ -11,13 +11,14 @@ class QLabel;
 // dismiss it by accident.
 class ErrorBox : public QDialog {
 public:
-    // Shows `message` for `window` (none: the screen's middle). A box already open takes the new
-    // message and comes to the front.
-    static void Show(QWidget* window, const QString& message);
+    // Shows `message` titled `title` for `window` (none: the screen's middle). A box already open
+    // takes the new message and comes to the front.
+    static void Show(QWidget* window, const QString& title, const QString& message);
 
-    // Shows `message` as the last word before the console ends: blocks every window, and returns
-    // once the operator has dismissed it.
-    static void ShowAndWait(QWidget* window, const QString& message);
+    // Shows `message` as the last word before the console ends, and returns once the operator has
+    // dismissed it or every event loop is told to end. A window that is up stays usable meanwhile
+    // (its stops must work); with none, the box blocks the program.
+    static void ShowLast(QWidget* window, const QString& title, const QString& message);
 
     // The box that is open, if any.
     static ErrorBox* Open();
@@ -26,10 +27,11 @@ public:
     static void CloseOpen();
 
     QString Message() const;
+    // A new message, the box placed afresh for it.
+    void SetMessage(const QString& message);
 
 private:
-    explicit ErrorBox(QWidget* window);
-    void SetMessage(const QString& message);
+    ErrorBox(QWidget* window, const QString& title);
     void PlaceBesideWindow();
 
     QWidget* window_;

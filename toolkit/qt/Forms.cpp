@@ -21,6 +21,7 @@
 TForm::TForm(std::string name)
     : TControl(std::move(name), nullptr, std::make_unique<Native>(new FormWidget(*this), true))
 {
+    Enlist();
 }
 
 void TForm::SetBounds(int left, int top, int width, int height)
@@ -135,21 +136,27 @@ struct TApplication::ReleasedAtExit {
 
 void TApplication::Initialize()
 {
-    if (impl_->app || QApplication::instance())
+    if (impl_->app)
         return;
+    if (QApplication::instance()) {
+        // A test made the application: the system's requests still reach the program.
+        system_requests::Install();
+        system_requests::Watch([this](system_requests::Request request) { OnSystemRequest(int(request)); });
+        return;
+    }
+    // From here on, before Qt starts a thread and before the window's creation can open anything,
+    // the system's requests to end or suspend reach the program instead of ending it on the spot.
+    system_requests::Install();
     {
         const FontConfigPreload fonts; // while Qt connects to the display
         impl_->app = OpenOnOperatorScreen(impl_->argc, impl_->argv);
     }
     QApplication::setApplicationName(impl_->name);
-    // From here on, before the window's creation can open anything, the system's requests to
-    // end or suspend reach the program instead of ending it on the spot.
-    system_requests::Install();
     system_requests::Watch([this](system_requests::Request request) { OnSystemRequest(int(request)); });
     thread_local ReleasedAtExit releasedAtExit;
 }
 
-std::string TApplication::Title() const
+std::string TApplication::ProgramName() const
 {
     return impl_->name;
 }
@@ -217,7 +224,9 @@ void TApplication::SuspendOnRequest()
     TForm* form = MainForm();
     if (running_ && form && !form->DoSuspend()) {
         // The handler could not make it safe to stop here: the program stays, and says why.
-        std::fputs("control-grua: no se suspende la consola, porque no se ha podido parar la máquina antes.\n", stderr);
+        std::fputs("control-grua: La consola no se ha suspendido: no ha podido parar la máquina antes.\n"
+                   "Si la máquina sigue moviéndose, pulse la parada de emergencia de la máquina.\n",
+                   stderr);
         return;
     }
     system_requests::SuspendNow();
@@ -239,6 +248,14 @@ QWidget* WindowForErrors()
     return nullptr;
 }
 
+// Every box bears the caption of the window it belongs to, or else of the main window.
+QString BoxTitle(QWidget* window)
+{
+    if (window && !window->windowTitle().isEmpty())
+        return window->windowTitle();
+    return QString::fromStdString(Application ? Application->Title() : std::string());
+}
+
 void ToTerminal(const std::string& message)
 {
     // The message outlives the box on the terminal the console was started from.
@@ -250,25 +267,46 @@ void ToTerminal(const std::string& message)
 
 void TApplication::ShowException(const std::exception& error)
 {
+    if (lastBoxOpen_) {
+        // A stop failed while the last message was open: that message says so now.
+        const std::string message = backend::EndingMessage(error);
+        ToTerminal(message);
+        backend::ReplaceErrorBoxText(message);
+        return;
+    }
     if (!QApplication::instance() || ending_ || !WindowForErrors()) {
-        // No window to stand beside: the console ends after this message.
+        // No window to stand beside: the console never opened, or ends after this message.
         ShowExceptionBeforeEnd(error);
         return;
     }
     ToTerminal(error.what());
-    ErrorBox::Show(WindowForErrors(), QString::fromUtf8(error.what()));
+    ErrorBox::Show(WindowForErrors(), BoxTitle(WindowForErrors()), QString::fromUtf8(error.what()));
 }
 
 void TApplication::ShowExceptionBeforeEnd(const std::exception& error)
 {
-    const std::string message = backend::kEndingNotice + std::string(error.what());
+    // A console whose window has come up ends now; one whose window never did has not opened.
+    const bool opened = running_ || (QApplication::instance() && WindowForErrors());
+    const std::string message = opened ? backend::EndingMessage(error) : backend::StartUpMessage(error);
     ToTerminal(message);
     // While the program ends on the system's request, the message goes to the terminal only.
     if (QApplication::instance() && !ending_)
-        ErrorBox::ShowAndWait(WindowForErrors(), QString::fromStdString(message));
+        ShowLastBox(message);
 }
 
 void backend::CloseErrorBox()
 {
     ErrorBox::CloseOpen();
+}
+
+void backend::ShowLastErrorBox(const std::string& message)
+{
+    QWidget* window = WindowForErrors();
+    ErrorBox::ShowLast(window, BoxTitle(window), QString::fromStdString(message));
+}
+
+void backend::ReplaceErrorBoxText(const std::string& message)
+{
+    if (ErrorBox* box = ErrorBox::Open())
+        box->SetMessage(QString::fromStdString(message));
 }

@@ -34,10 +34,10 @@ void CheckRequestedPlatforms()
         const std::string entry = requested.substr(start, end - start);
         const std::string name = entry.substr(0, entry.find(':'));
         if (!name.empty() && !ShowsOnOperatorScreen(name))
-            throw Exception("La consola no se abre: la plataforma gráfica «" + name +
-                            "», elegida con la variable QT_QPA_PLATFORM, no muestra la ventana en la pantalla del "
-                            "operador.\nQuite QT_QPA_PLATFORM del entorno (o déjela en xcb o wayland) y vuelva a "
-                            "iniciar la consola.");
+            throw Exception(ErrorParts{
+                "La plataforma gráfica «" + name + "», elegida con la variable QT_QPA_PLATFORM, no muestra la "
+                "ventana en la pantalla del operador.",
+                "", "Quite QT_QPA_PLATFORM del entorno (o déjela en xcb o wayland) y vuelva a iniciar la consola."});
         start = end + 1;
     }
 }
@@ -45,8 +45,8 @@ void CheckRequestedPlatforms()
 void CheckDisplayNamed()
 {
     if (Environment("DISPLAY").empty() && Environment("WAYLAND_DISPLAY").empty())
-        throw Exception("La consola no se abre: no hay ninguna pantalla gráfica (las variables DISPLAY y "
-                        "WAYLAND_DISPLAY están vacías).\nInicie la consola desde la sesión gráfica del operador.");
+        throw Exception(ErrorParts{"No hay ninguna pantalla gráfica: las variables DISPLAY y WAYLAND_DISPLAY están vacías.",
+                                   "", "Inicie la consola desde la sesión gráfica del operador."});
 }
 
 // While the platform starts, a fatal message from Qt means the display named cannot be reached.
@@ -56,9 +56,9 @@ void OnStartMessage(QtMsgType type, const QMessageLogContext&, const QString& me
     if (type != QtFatalMsg)
         return;
     std::fprintf(stderr,
-                 "control-grua: La consola no se abre: no se puede conectar con la pantalla gráfica «%s».\n"
-                 "Compruebe que la sesión gráfica del operador está abierta y que la variable DISPLAY la nombra, y "
-                 "vuelva a iniciar la consola.\n",
+                 "control-grua: La consola no se ha abierto. No se puede conectar con la pantalla gráfica «%s».\n"
+                 "Compruebe que la sesión gráfica del operador está abierta y que la variable DISPLAY la nombra; "
+                 "después, vuelva a iniciar la consola.\n",
                  Environment("DISPLAY").c_str());
     std::fflush(stderr);
     // Nothing has been opened yet: no relay can be left on.
@@ -76,8 +76,8 @@ std::unique_ptr<QApplication> OpenOnOperatorScreen(int& argc, char** argv)
     qInstallMessageHandler(previous);
     const std::string chosen = QApplication::platformName().toStdString();
     if (!ShowsOnOperatorScreen(chosen))
-        throw Exception("La consola no se abre: la plataforma gráfica «" + chosen +
-                        "» no muestra la ventana en la pantalla del operador.\nInicie la consola desde la sesión "
-                        "gráfica del operador.");
+        throw Exception(ErrorParts{"La plataforma gráfica «" + chosen +
+                                       "» no muestra la ventana en la pantalla del operador.",
+                                   "", "Inicie la consola desde la sesión gráfica del operador."});
     return application;
 }

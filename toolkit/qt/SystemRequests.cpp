@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 
@@ -18,33 +19,67 @@ int channel[2] = {-1, -1};
 QSocketNotifier* notifier = nullptr;
 std::function<void(Request)> handler;
 
-constexpr int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
+// The requests that have arrived and not yet been taken, one bit each. The handler notes its
+// request here first and only then wakes the loop, so a full channel loses nothing: the bytes
+// already in it wake the loop, which then takes every bit.
+constexpr unsigned kEndBit = 1u << 0;
+constexpr unsigned kSuspendBit = 1u << 1;
+std::atomic<unsigned> pending{0};
+static_assert(std::atomic<unsigned>::is_always_lock_free, "read and written by signal handlers");
+
+// Signals whose default action would end the program without its all-off: each is a request
+// to end. The real-time signals join them at Install.
+constexpr int kEndSignals[] = {SIGTERM, SIGINT,   SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+                               SIGVTALRM, SIGPROF, SIGPWR, SIGIO,   SIGSTKFLT};
+// Signals whose default action would stop the program with the machine moving: Ctrl+Z, and a
+// program in the background that reads from or (with `stty tostop`) writes to its terminal.
+constexpr int kStopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
+
+bool IsStop(int signal)
+{
+    for (int stop : kStopSignals)
+        if (signal == stop)
+            return true;
+    return false;
+}
 
 void OnSignal(int signal)
 {
     const int saved = errno;
-    const unsigned char byte = static_cast<unsigned char>(signal);
-    // Non-blocking: a flood of signals fills the channel and the rest are dropped, which loses
-    // nothing, since one request to end is as good as many.
-    [[maybe_unused]] const ssize_t written = write(channel[0], &byte, 1);
+    pending.fetch_or(IsStop(signal) ? kSuspendBit : kEndBit);
+    const unsigned char wake = 1;
+    // Non-blocking: a full channel already holds a wake-up the loop has not read.
+    [[maybe_unused]] const ssize_t written = write(channel[0], &wake, 1);
     errno = saved;
 }
 
-// Reads what has arrived without waiting; an End outweighs a Suspend.
+// Empties the channel without waiting, then takes what has been noted; an End outweighs a Suspend.
 Request Drain()
 {
-    Request request = Request::None;
-    unsigned char bytes[64];
-    ssize_t count;
-    while ((count = read(channel[1], bytes, sizeof bytes)) > 0)
-        for (ssize_t i = 0; i < count; ++i)
-            if (bytes[i] == SIGTSTP) {
-                if (request == Request::None)
-                    request = Request::Suspend;
-            } else {
-                request = Request::End;
-            }
-    return request;
+    unsigned char bytes[256];
+    while (read(channel[1], bytes, sizeof bytes) > 0) {
+    }
+    const unsigned taken = pending.exchange(0);
+    if (taken & kEndBit)
+        return Request::End;
+    if (taken & kSuspendBit)
+        return Request::Suspend;
+    return Request::None;
+}
+
+// Answers `signal` from now on, unless the program's parent left it ignored (as `nohup` does
+// with SIGHUP): that is the parent's decision, and such a signal does not end the program.
+void Answer(int signal, bool restart, sigset_t& answered)
+{
+    struct sigaction current {};
+    if (sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN)
+        return;
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigfillset(&action.sa_mask);
+    action.sa_flags = restart ? SA_RESTART : 0;
+    if (sigaction(signal, &action, nullptr) == 0)
+        sigaddset(&answered, signal);
 }
 
 } // namespace
@@ -53,15 +88,23 @@ void Install()
 {
     if (channel[0] >= 0)
         return;
+    // A message to a terminal or pipe that has gone is not an ending: its write fails instead.
+    std::signal(SIGPIPE, SIG_IGN);
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, channel) != 0)
         return; // the default actions stay: nothing is open yet that they could leave behind
-    struct sigaction action {};
-    action.sa_handler = OnSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
+    sigset_t answered;
+    sigemptyset(&answered);
     for (int signal : kEndSignals)
-        sigaction(signal, &action, nullptr);
-    sigaction(SIGTSTP, &action, nullptr);
+        Answer(signal, true, answered);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
+        Answer(signal, true, answered);
+    // Not restarted: a write to the terminal in the background would raise the signal again at
+    // once, and the loop that suspends the program would never run.
+    for (int signal : kStopSignals)
+        Answer(signal, signal == SIGTSTP, answered);
+    // A signal the parent blocked would wait for ever: the program answers it. Every thread
+    // started from now on inherits this mask.
+    pthread_sigmask(SIG_UNBLOCK, &answered, nullptr);
 }
 
 Request TakePending()

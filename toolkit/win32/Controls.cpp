@@ -420,8 +420,8 @@ void TBitBtn::Click()
 
 void TBitBtn::Fire()
 {
-    if (onClick_ && Application)
-        Application->Guard(onClick_);
+    if (Application)
+        Application->RunClick(*this);
 }
 
 void DrawButton(const DRAWITEMSTRUCT& item)

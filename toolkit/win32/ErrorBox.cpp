@@ -190,7 +190,7 @@ void Show(HWND window, const std::wstring& title, const std::wstring& message)
     ShowWindow(box, SW_SHOWNOACTIVATE);
 }
 
-void ShowAndWait(HWND window, const std::wstring& title, const std::wstring& message)
+void ShowLast(HWND window, const std::wstring& title, const std::wstring& message)
 {
     CloseOpen();
     box = CreateBox(window);
@@ -199,11 +199,14 @@ void ShowAndWait(HWND window, const std::wstring& title, const std::wstring& mes
         return;
     HWND waiting = box;
     SetMessage(box, window, title, message);
-    if (window && IsWindowVisible(window))
-        EnableWindow(window, FALSE);
-    ShowWindow(box, SW_SHOW);
-    SetForegroundWindow(box);
-    SetFocus(GetDlgItem(box, kAcceptId));
+    const bool windowUp = window && IsWindowVisible(window);
+    if (windowUp) {
+        ShowWindow(box, SW_SHOWNOACTIVATE);
+    } else {
+        ShowWindow(box, SW_SHOW);
+        SetForegroundWindow(box);
+        SetFocus(GetDlgItem(box, kAcceptId));
+    }
     MSG msg;
     while (IsWindow(waiting)) {
         const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
@@ -212,15 +215,25 @@ void ShowAndWait(HWND window, const std::wstring& title, const std::wstring& mes
             PostQuitMessage(int(msg.wParam));
             break;
         }
+        // The dialog keys in the box, and on the window for its stops.
         if (IsDialogMessageW(waiting, &msg))
+            continue;
+        if (windowUp && IsWindow(window) && IsDialogMessageW(window, &msg))
             continue;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
-    if (window && IsWindow(window))
-        EnableWindow(window, TRUE);
     if (IsWindow(waiting))
         DestroyWindow(waiting);
+}
+
+void Replace(const std::wstring& message)
+{
+    if (!box)
+        return;
+    wchar_t title[256] = L"";
+    GetWindowTextW(box, title, 256);
+    SetMessage(box, boxWindow, title, message);
 }
 
 HWND Open()

@@ -16,9 +16,13 @@ namespace error_box {
 // the front, without the keyboard.
 void Show(HWND window, const std::wstring& title, const std::wstring& message);
 
-// Shows `message` as the last word before the console ends: blocks every window of the
-// program, and returns once the operator has dismissed it (or the system asks the program to end).
-void ShowAndWait(HWND window, const std::wstring& title, const std::wstring& message);
+// Shows `message` as the last word before the console ends, and returns once the operator has
+// dismissed it (or the system asks the program to end). A window that is up stays usable
+// meanwhile and keeps the keyboard: its stops must still work.
+void ShowLast(HWND window, const std::wstring& title, const std::wstring& message);
+
+// Gives the open box a new message, its title kept.
+void Replace(const std::wstring& message);
 
 // The box that is open, if any.
 HWND Open();

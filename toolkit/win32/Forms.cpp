@@ -211,7 +211,10 @@ LRESULT FormMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 
 // ---- TForm ----------------------------------------------------------------------------------
 
-TForm::TForm(std::string name) : TControl(std::move(name), nullptr, NativeForm()) {}
+TForm::TForm(std::string name) : TControl(std::move(name), nullptr, NativeForm())
+{
+    Enlist();
+}
 
 void TForm::SetBounds(int left, int top, int width, int height)
 {
@@ -318,7 +321,7 @@ void TApplication::Initialize()
     SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 }
 
-std::string TApplication::Title() const
+std::string TApplication::ProgramName() const
 {
     return kProgramName;
 }
@@ -410,12 +413,13 @@ HWND BoxOwner()
     return form && IsWindow(HwndOf(*form)) ? HwndOf(*form) : nullptr;
 }
 
+// Every box bears the caption of the window it belongs to, or else of the main window.
 std::wstring BoxTitle(HWND window)
 {
     wchar_t caption[256] = L"";
     if (window)
         GetWindowTextW(window, caption, 256);
-    return caption[0] ? caption : Widen(kProgramName);
+    return caption[0] ? std::wstring(caption) : Widen(Application ? Application->Title() : std::string(kProgramName));
 }
 
 void ToTerminal(const std::string& message)
@@ -429,9 +433,16 @@ void ToTerminal(const std::string& message)
 
 void TApplication::ShowException(const std::exception& error)
 {
+    if (lastBoxOpen_) {
+        // A stop failed while the last message was open: that message says so now.
+        const std::string message = backend::EndingMessage(error);
+        ToTerminal(message);
+        backend::ReplaceErrorBoxText(message);
+        return;
+    }
     HWND window = WindowForErrors();
     if (ending_ || !window) {
-        // No window to stand beside: the console ends after this message.
+        // No window to stand beside: the console never opened, or ends after this message.
         ShowExceptionBeforeEnd(error);
         return;
     }
@@ -441,15 +452,26 @@ void TApplication::ShowException(const std::exception& error)
 
 void TApplication::ShowExceptionBeforeEnd(const std::exception& error)
 {
-    const std::string message = backend::kEndingNotice + std::string(error.what());
+    // A console whose window has come up ends now; one whose window never did has not opened.
+    const bool opened = running_ || WindowForErrors();
+    const std::string message = opened ? backend::EndingMessage(error) : backend::StartUpMessage(error);
     ToTerminal(message);
     // While the program ends on the system's request, the message goes to the terminal only.
-    if (!ending_) {
-        error_box::ShowAndWait(BoxOwner(), BoxTitle(WindowForErrors()), Widen(message));
-    }
+    if (!ending_)
+        ShowLastBox(message);
 }
 
 void backend::CloseErrorBox()
 {
     error_box::CloseOpen();
+}
+
+void backend::ShowLastErrorBox(const std::string& message)
+{
+    error_box::ShowLast(BoxOwner(), BoxTitle(BoxOwner()), Widen(message));
+}
+
+void backend::ReplaceErrorBoxText(const std::string& message)
+{
+    error_box::Replace(Widen(message));
 }

@@ -1,6 +1,7 @@
 // relaysim: runs a program on a simulated parallel port with a relay board, for demos and tests.
 //
-//   relaysim [--window [--no-real-port]] [--log FILE] [--fault F]... -- PROGRAM [ARGUMENTS...]
+//   relaysim [--window [--no-real-port]] [--log FILE] [--fault F]... [--block SIG]... [--ignore SIG]...
+//            -- PROGRAM [ARGUMENTS...]
 //
 // The program sees a parallel port at 0x378 as /dev/parport0 and drives it through ppdev; every
 // request it makes goes to the log (standard output without --log). Without --window relaysim
@@ -9,6 +10,14 @@
 // it ends the program too. --no-real-port adds to the window that no real port was found.
 // Faults: claim-refused, port-busy, no-node, no-port, write-fails=N, gone-from=N, slow-write=N,
 // gone-between=N:M.
+//
+// The program starts as from a desktop: every signal at its default action and none blocked,
+// whatever relaysim itself runs with, and with only the standard descriptors relaysim was given.
+// --block and --ignore start it instead with a signal blocked or ignored, as a parent may
+// leave it. One thing the board cannot help: the testbed's library answers each request to the
+// port with every signal of the requesting thread blocked, so a signal sent during a write
+// (a slow write above all) is held until the write returns. The real driver holds nothing back;
+// the console's in-process tests show it answering signals that arrive inside a write.
 
 #include "BoardChild.h"
 #include "BoardWindow.h"
@@ -21,6 +30,7 @@
 #include <glib-unix.h>
 #include <glib.h>
 
+#include <array>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -35,16 +45,18 @@ struct Options {
     bool noRealPort = false;
     BoardFaults faults;
     std::vector<std::string> command;
+    Inheritance inherited;
 };
+
+const char* const kUsage =
+    "usage: relaysim [--window [--no-real-port]] [--log FILE] [--fault F]... [--block SIG]... [--ignore SIG]...\n"
+    "                -- PROGRAM [ARGUMENTS...]\n"
+    "faults: claim-refused, port-busy, no-node, no-port, write-fails=N, gone-from=N, slow-write=N,\n"
+    "        gone-between=N:M\n";
 
 [[noreturn]] void Usage(const std::string& problem)
 {
-    std::fprintf(stderr,
-                 "relaysim: %s\nusage: relaysim [--window [--no-real-port]] [--log FILE] [--fault F]... -- PROGRAM "
-                 "[ARGUMENTS...]\n"
-                 "faults: claim-refused, port-busy, no-node, no-port, write-fails=N, gone-from=N, slow-write=N,\n"
-                 "        gone-between=N:M\n",
-                 problem.c_str());
+    std::fprintf(stderr, "relaysim: %s\n%s", problem.c_str(), kUsage);
     std::exit(2);
 }
 
@@ -66,11 +78,20 @@ Options Parse(int argc, char** argv)
             options.noRealPort = true;
             continue;
         }
+        if (word == "--help" || word == "-h") {
+            std::fputs(kUsage, stdout);
+            std::exit(0);
+        }
         if (i + 1 >= argc)
             Usage("missing value after " + word);
         if (word == "--log")
             options.logPath = argv[++i];
-        else if (word == "--fault") {
+        else if (word == "--block" || word == "--ignore") {
+            const int signal = SignalNamed(argv[++i]);
+            if (signal == 0)
+                Usage(std::string("unknown signal ") + argv[i]);
+            (word == "--block" ? options.inherited.blocked : options.inherited.ignored).push_back(signal);
+        } else if (word == "--fault") {
             if (!options.faults.Add(argv[++i]))
                 Usage(std::string("unknown fault ") + argv[i]);
         } else
@@ -158,9 +179,9 @@ private:
 };
 
 // Starts the program on the board and watches it, and passes on a request to end.
-void StartProgram(Run& run, const std::vector<std::string>& command)
+void StartProgram(Run& run, const Options& options)
 {
-    run.child = StartOnBoard(command);
+    run.child = StartOnBoard(options.command, options.inherited);
     g_child_watch_add(run.child, OnChildEnded, &run);
     for (int signal : {SIGTERM, SIGINT, SIGHUP})
         g_unix_signal_add(signal, OnTerminate, &run);
@@ -185,7 +206,7 @@ int RunWithWindow(const Options& options, SimulatedBoard& board)
             Qt::QueuedConnection);
     });
     window.show();
-    StartProgram(run, options.command);
+    StartProgram(run, options);
     QApplication::exec();
     board.SetListener({});
     return run.exitCode;
@@ -195,9 +216,15 @@ int RunWithWindow(const Options& options, SimulatedBoard& board)
 
 int main(int argc, char** argv)
 {
-    const Options options = Parse(argc, argv);
+    Options options = Parse(argc, argv);
+    try {
+        options.inherited.standardOpen = KeepStandardDescriptors();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "relaysim: %s\n", error.what());
+        return 2;
+    }
     std::FILE* log = stdout;
-    if (!options.logPath.empty() && !(log = std::fopen(options.logPath.c_str(), "w"))) {
+    if (!options.logPath.empty() && !(log = std::fopen(options.logPath.c_str(), "we"))) {
         std::fprintf(stderr, "relaysim: cannot write %s: %s\n", options.logPath.c_str(), std::strerror(errno));
         return 2;
     }
@@ -210,7 +237,7 @@ int main(int argc, char** argv)
             return RunWithWindow(options, board);
         GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
         Run run{loop, &board, 0};
-        StartProgram(run, options.command);
+        StartProgram(run, options);
         g_main_loop_run(loop);
         g_main_loop_unref(loop);
         return run.exitCode;

@@ -1,0 +1,305 @@
+// The endings of the console in process, each in a child process of its own: the port is
+// replaced where the keeper opens it, so every write passes through the keeper and the safety
+// net as in the program, and each record says which path wrote it: the keeper (the program's
+// own writes, its close handling's all-off among them) or the net (crash handler, exit hook).
+// A case passes when the child ends as it must and the last byte on the port, and who wrote
+// it, are right.
+
+#include "panel/Unit1.h"
+#include "relay/PortOutput.h"
+#include "relay/PortSeam.h"
+#include "relay/Unit2.h"
+#include "toolkit/Exception.h"
+#include "toolkit/Forms.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <pthread.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// What reached the port, shared with the parent.
+struct Record {
+    std::atomic<int> count;
+    std::atomic<bool> writeStarted;
+    struct Entry {
+        char by; // 'K' keeper, 'N' net
+        unsigned char value;
+    } entries[4096];
+};
+Record* shared = nullptr;
+
+void Note(char by, unsigned char value)
+{
+    const int at = shared->count.fetch_add(1);
+    if (at < 4096)
+        shared->entries[at] = {by, value};
+}
+
+// How the port of a case misbehaves.
+struct PortBehaviour {
+    int slowMs = 0;          // each non-zero write takes this long before it lands
+    int crashInside = 0;     // a non-zero write raises this signal while holding the port's lock
+};
+PortBehaviour behaviour;
+std::mutex portLock; // a library under the port that holds a lock, as an ioctl wrapper may
+
+void NetWritesZero()
+{
+    // Waits for ever when the crash interrupted a write holding the lock.
+    std::lock_guard lock(portLock);
+    Note('N', 0);
+}
+
+class RecordedPort : public PortOutput {
+public:
+    void Write(std::uint16_t, std::uint16_t value) override
+    {
+        if (value != 0 && behaviour.slowMs) {
+            // On its way to the port: nothing else stands in the way of another write.
+            shared->writeStarted.store(true);
+            std::this_thread::sleep_for(std::chrono::milliseconds(behaviour.slowMs));
+        }
+        std::lock_guard lock(portLock);
+        if (value != 0 && behaviour.crashInside)
+            raise(behaviour.crashInside);
+        Note('K', static_cast<unsigned char>(value));
+    }
+    AllOffRoute EmergencyRoute() const override
+    {
+        AllOffRoute route;
+        route.writeZero = NetWritesZero;
+        return route;
+    }
+};
+
+struct Ending {
+    bool bySignal;
+    int code; // the signal, or the exit status
+    double seconds = 0;
+};
+
+// Runs `body` in a child on the recorded port; a child that does not end within 10 s is killed.
+Ending RunChild(const std::function<void()>& body, const PortBehaviour& port = {})
+{
+    shared->count.store(0);
+    shared->writeStarted.store(false);
+    const auto start = std::chrono::steady_clock::now();
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+        behaviour = port;
+        ScopedSystemPortOpener opener([](std::uint16_t) { return std::make_unique<RecordedPort>(); });
+        body();
+        std::exit(0);
+    }
+    int status = 0;
+    for (int i = 0; i < 1000 && waitpid(child, &status, WNOHANG) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (waitpid(child, &status, WNOHANG) == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        return {true, -1, 10.0};
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return {WIFSIGNALED(status), WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status), seconds};
+}
+
+std::string Writes()
+{
+    std::string text;
+    for (int i = 0; i < shared->count.load() && i < 4096; ++i) {
+        char one[16];
+        std::snprintf(one, sizeof one, "%s%c%02X", text.empty() ? "" : " ", shared->entries[i].by, shared->entries[i].value);
+        text += one;
+    }
+    return text;
+}
+
+int failures = 0;
+
+void Expect(const std::string& name, const Ending& ended, const Ending& expected, const std::string& writes,
+            double withinSeconds = 5.0)
+{
+    std::string problem;
+    if (ended.code == -1)
+        problem = "the child did not end within 10 s";
+    else if (ended.bySignal != expected.bySignal || ended.code != expected.code)
+        problem = std::string("the child ended by ") + (ended.bySignal ? "signal " : "exit ") + std::to_string(ended.code);
+    else if (Writes() != writes)
+        problem = "the port got [" + Writes() + "], expected [" + writes + "]";
+    else if (ended.seconds > withinSeconds)
+        problem = "the child took " + std::to_string(ended.seconds) + " s";
+    if (problem.empty()) {
+        std::printf("PASS: %s\n", name.c_str());
+        return;
+    }
+    ++failures;
+    std::printf("FAIL: %s: %s\n", name.c_str(), problem.c_str());
+}
+
+void Moving()
+{
+    WritePort(RelayPortAddress, 0);
+    WritePort(RelayPortAddress, 0x33);
+}
+
+// The console itself, on the offscreen platform: its window is created (its all-off), forward
+// travel runs, and `then` runs from the event loop.
+int RunConsole(const std::function<void()>& then)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    int argc = 1;
+    char name[] = "test_safety_nets";
+    char* argv[] = {name, nullptr};
+    QApplication qt(argc, argv);
+    TApplication application;
+    Application->Initialize();
+    Application->CreateForm(fs);
+    QTimer::singleShot(0, [then] {
+        WritePort(RelayPortAddress, 0x33);
+        then();
+    });
+    Application->Run();
+    return Application->ExitCode();
+}
+
+void CrashCases()
+{
+    // Faults and limits: the net's 0 comes last, and the process dies by the same signal.
+    for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS, SIGXCPU, SIGXFSZ}) {
+        const Ending ended = RunChild([signal] {
+            Moving();
+            raise(signal);
+        });
+        Expect(std::string("crash by ") + sigabbrev_np(signal), ended, {true, signal}, "K00 K33 N00");
+    }
+    // After the program's own all-off the net writes nothing.
+    Expect("crash after the all-off", RunChild([] {
+               Moving();
+               WritePort(RelayPortAddress, 0);
+               raise(SIGSEGV);
+           }),
+           {true, SIGSEGV}, "K00 K33 K00");
+    // A crash inside a write that holds the lock the net's write needs: the net's write never
+    // returns, and the process dies by its signal anyway, within its bound.
+    Expect("crash inside a write holding a lock", RunChild([] { Moving(); }, {0, SIGABRT}), {true, SIGABRT}, "K00",
+           3.0);
+    // A crash on another thread while the user-interface thread is inside a slow write: the
+    // net waits for the write to land, and its 0 comes after it.
+    Expect("crash on another thread during a slow write", RunChild(
+                                                               [] {
+                                                                   std::thread other([] {
+                                                                       while (!shared->writeStarted.load())
+                                                                           std::this_thread::yield();
+                                                                       raise(SIGSEGV);
+                                                                   });
+                                                                   Moving();
+                                                                   other.join();
+                                                                   pause();
+                                                               },
+                                                               {300, 0}),
+           {true, SIGSEGV}, "K00 K33 N00");
+}
+
+void ExitCases()
+{
+    // An exit from anywhere while a motion runs: the exit hook's 0, with the exit status kept.
+    Expect("exit while moving", RunChild([] {
+               Moving();
+               std::exit(3);
+           }),
+           {false, 3}, "K00 K33 N00");
+    Expect("exit after the all-off", RunChild([] {
+               Moving();
+               WritePort(RelayPortAddress, 0);
+               std::exit(0);
+           }),
+           {false, 0}, "K00 K33 K00");
+}
+
+void RequestCases()
+{
+    // Each request to end runs the window's close handling, whose all-off is the keeper's: the
+    // exit hook has nothing left to write.
+    std::vector<int> endSignals = {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+                                   SIGPROF, SIGPWR, SIGIO, SIGSTKFLT, SIGRTMIN, SIGRTMIN + 5, SIGRTMAX};
+    for (int signal : endSignals) {
+        const Ending ended = RunChild([signal] { std::exit(RunConsole([signal] { raise(signal); })); });
+        const char* abbrev = sigabbrev_np(signal);
+        Expect(std::string("request to end by ") + (abbrev ? abbrev : ("RT" + std::to_string(signal)).c_str()), ended,
+               {false, 0}, "K00 K33 K00");
+    }
+    // A request to end after a burst of requests to suspend that filled the channel is not lost.
+    // The child stops at the first suspend; it is let go on until it ends.
+    shared->count.store(0);
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+        ScopedSystemPortOpener opener([](std::uint16_t) { return std::make_unique<RecordedPort>(); });
+        std::exit(RunConsole([] {
+            for (int i = 0; i < 1000; ++i)
+                raise(SIGTSTP);
+            raise(SIGTERM);
+        }));
+    }
+    int status = 0;
+    bool ended = false;
+    for (int i = 0; i < 500 && !ended; ++i) {
+        const pid_t got = waitpid(child, &status, WNOHANG | WUNTRACED);
+        if (got == child && WIFSTOPPED(status))
+            kill(child, SIGCONT);
+        else if (got == child)
+            ended = true;
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!ended) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    Expect("request to end after 1,000 to suspend", ended ? Ending{WIFSIGNALED(status), WEXITSTATUS(status), 0} : Ending{true, -1, 0},
+           {false, 0}, "K00 K33 K00");
+    // A broken pipe is not an ending: the console runs on until it is asked to end.
+    Expect("SIGPIPE", RunChild([] {
+               std::exit(RunConsole([] {
+                   raise(SIGPIPE);
+                   QTimer::singleShot(50, [] { raise(SIGTERM); });
+               }));
+           }),
+           {false, 0}, "K00 K33 K00");
+}
+
+} // namespace
+
+int main()
+{
+    shared = static_cast<Record*>(mmap(nullptr, sizeof(Record), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    if (shared == MAP_FAILED)
+        return 2;
+    // The children's crashes are expected: no core files.
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    CrashCases();
+    ExitCases();
+    RequestCases();
+    std::printf("%d failed\n", failures);
+    return failures == 0 ? 0 : 1;
+}
