@@ -4,9 +4,9 @@
 #   scripts/bench.sh            Linux: the console, the same window in plain Qt Widgets, a bare
 #                               Qt window and a bare Xlib window; 15 rounds of starts with 25
 #                               clicks each, memory after 1,000 clicks, and the console's after
-#                               10,000 and 100,000 (about 7 minutes)
+#                               10,000 and 100,000 (about 6 minutes)
 #   scripts/bench.sh --windows  the same under Wine: the Windows console beside a bare Win32
-#                               window; 15 rounds, memory after 1,000 clicks (about 3 minutes)
+#                               window; 15 rounds, memory after 1,000 clicks (about 2.5 minutes)
 #   --quick                     (after either) 5 rounds and memory after 1,000 clicks only: a
 #                               look while working, too few rounds for a table
 # Raw figures and the tables go to $BUILD_DIR/bench-results/ (build/ unless set).
