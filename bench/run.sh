@@ -25,7 +25,7 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 results=$2
 shift 2
-runs=15 clicks=25 rss_at=1000 windows= prefix=
+runs=15 clicks=25 rss_at=1000 windows='' prefix=''
 while [ $# -gt 0 ]; do
     case $1 in
     --runs) runs=$2 ;;
