@@ -1,7 +1,7 @@
-# What ships for Windows: control-grua.exe with a Spanish README and the licence, as an installer
-# (cpack -G NSIS, Debian's nsis) and as a zip. The test stand-ins of the driver library are not
-# installed and never ship.
-install(TARGETS control-grua RUNTIME DESTINATION .)
+# What ships for Windows: control-grua.exe and its wiring check control-grua-prueba.exe, with a
+# Spanish README and the licence, as an installer (cpack -G NSIS, Debian's nsis) and as a zip. The
+# test stand-ins of the driver library are not installed and never ship.
+install(TARGETS control-grua control-grua-prueba RUNTIME DESTINATION .)
 # Texts with Windows line ends, which every Notepad shows; LEEME.txt starts with the UTF-8 mark
 # so that its accents show too.
 configure_file(${PROJECT_SOURCE_DIR}/docs/windows/LEEME.txt ${PROJECT_BINARY_DIR}/LEEME.txt NEWLINE_STYLE CRLF)
@@ -19,7 +19,8 @@ set(CPACK_NSIS_DISPLAY_NAME "Control de Grua Excavadora")
 set(CPACK_NSIS_PACKAGE_NAME "Control de Grua Excavadora")
 set(CPACK_NSIS_MUI_ICON ${PROJECT_SOURCE_DIR}/panel/images/icon.ico)
 set(CPACK_NSIS_INSTALLED_ICON_NAME control-grua.exe)
-set(CPACK_NSIS_MENU_LINKS "control-grua.exe" "Control de Grua Excavadora" "LEEME.txt" "Léame")
+set(CPACK_NSIS_MENU_LINKS "control-grua.exe" "Control de Grua Excavadora" "control-grua-prueba.exe" "Prueba de cableado"
+    "LEEME.txt" "Léame")
 set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
 # Spanish names for the uninstaller and its Start-menu entry. CPack's template names that entry
 # "Uninstall" in every language: it is renamed once made, and removed under its new name.

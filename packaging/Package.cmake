@@ -15,6 +15,8 @@ exit button, when the system asks it to end and when it crashes; a udev rule
 writes it once when the kernel detects the port. Nothing switches the relays
 off when the console is killed with SIGKILL, hangs, or the PC loses power:
 the machine needs its own hard-wired emergency stop.
+A wiring check walks the eight data lines one relay at a time and tells
+which line reaches which relay.
 
 Consola de mando de una grúa excavadora de modelo: mueve la tracción, el
 brazo y la garra con ocho relés conectados a las líneas de datos del puerto
@@ -23,7 +25,9 @@ sin la máquina. Apaga los relés al abrirse, al cerrar su ventana, con su
 botón Salir, cuando el sistema le pide terminar y cuando falla; una regla de
 udev los apaga una vez cuando el núcleo detecta el puerto. Nada los apaga si
 se mata la consola con SIGKILL, si se cuelga o si el PC se queda sin
-corriente: la máquina necesita su propia parada de emergencia cableada.")
+corriente: la máquina necesita su propia parada de emergencia cableada.
+La prueba de cableado activa las ocho líneas de datos una a una y dice a
+qué relé llega cada una.")
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${CONSOLE_PACKAGE_MAINTAINER})

@@ -47,6 +47,13 @@ private slots:
         QTest::newRow("no start") << "gone-between=:3" << false << "none";
         QTest::newRow("trailing text") << "write-fails=2x" << false << "none";
         QTest::newRow("unknown") << "smoke" << false << "none";
+        QTest::newRow("crossed pair") << "wiring=D2:RL4,D3:RL3" << true << "wiring=D2:RL4,D3:RL3";
+        QTest::newRow("dead line") << "wiring=D5:none" << true << "wiring=D5:none";
+        QTest::newRow("wired right after all") << "wiring=D0:RL1" << true << "none";
+        QTest::newRow("no such line") << "wiring=D8:RL1" << false << "none";
+        QTest::newRow("no such relay") << "wiring=D1:RL9" << false << "none";
+        QTest::newRow("a line twice") << "wiring=D1:RL3,D1:RL4" << false << "none";
+        QTest::newRow("empty wiring") << "wiring=" << false << "none";
     }
 
     void faults()
@@ -64,6 +71,31 @@ private slots:
         BoardFaults faults;
         QVERIFY(faults.Add("write-fails=4") && faults.Add("write-fails=2") && faults.Add("gone-between=6:7"));
         QCOMPARE(QString::fromStdString(faults.Describe()), QString("write-fails=2, write-fails=4, gone-between=6:7"));
+    }
+
+    void aMiswiredBoardPullsInTheRelaysItsLinesReach()
+    {
+        BoardFaults faults;
+        QCOMPARE(int(faults.RelaysFor(0x33)), 0x33);
+        QVERIFY(faults.Add("wiring=D2:RL4,D3:RL3") && faults.Add("wiring=D5:none"));
+        QCOMPARE(QString::fromStdString(faults.Describe()), QString("wiring=D2:RL4,D3:RL3,D5:none"));
+        QCOMPARE(int(faults.RelaysFor(0x04)), 0x08);
+        QCOMPARE(int(faults.RelaysFor(0x20)), 0x00);
+        QCOMPARE(int(faults.RelaysFor(0x3C)), 0x1C);
+        QCOMPARE(int(faults.LinesOf(6)), 0x00);
+        QCOMPARE(int(faults.LinesOf(3)), 0x08);
+
+        BoardWindow window(false);
+        window.ShowWiring(faults);
+        BoardState state;
+        state.writes = 1;
+        state.latch = 0x04;
+        window.ShowState(state);
+        for (int n = 0; n < 8; ++n)
+            QCOMPARE(window.findChild<RelayLamp*>(QString("RL%1").arg(n + 1))->Energised(), n == 3);
+        QCOMPARE(window.findChild<QLabel*>("lineOfRL4")->text(), QString("D2"));
+        QCOMPARE(window.findChild<QLabel*>("lineOfRL6")->text(), QString("—"));
+        QVERIFY(window.findChild<QLabel*>("notice")->text().contains("Cableado cambiado: D2 a RL4, D3 a RL3, D5 a ningún relé."));
     }
 
     void whenThePortIsAway_data()

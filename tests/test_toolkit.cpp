@@ -5,7 +5,6 @@
 #include "toolkit/Backend.h"
 #include "toolkit/FormLayout.h"
 #include "toolkit/qt/BmpImage.h"
-#include "toolkit/qt/BoxPlacement.h"
 #include "toolkit/qt/ErrorBox.h"
 #include "toolkit/qt/Native.h"
 #include "toolkit/qt/Widgets.h"
@@ -240,48 +239,6 @@ private slots:
                                                      : backend::EndingMessage(error);
         QCOMPARE(QString::fromStdString(message), expected);
         QCOMPARE(QString::fromStdString(message).count("no se ha abierto"), moment == "start-up" ? 1 : 0);
-    }
-
-    void boxPlacement_data()
-    {
-        QTest::addColumn<QRect>("window");
-        QTest::addColumn<QRect>("screen");
-        QTest::addColumn<QString>("side");
-        const QRect console(167, 140, 704, 385);
-        QTest::newRow("wide screen: to the right") << console << QRect(0, 0, 1600, 900) << "right";
-        QTest::newRow("1024x768: below, widened") << console << QRect(0, 0, 1024, 768) << "below";
-        QTest::newRow("window at the right edge: to the left") << QRect(900, 100, 600, 700) << QRect(0, 0, 1600, 900)
-                                                               << "left";
-        QTest::newRow("window at the bottom: above") << QRect(100, 500, 1400, 390) << QRect(0, 0, 1600, 900)
-                                                     << "above";
-        QTest::newRow("screen on a second monitor") << QRect(1700, 140, 704, 385) << QRect(1600, 0, 1280, 1024)
-                                                    << "right";
-        QTest::newRow("screen too small: covers the least") << console << QRect(0, 0, 800, 600) << "over";
-    }
-
-    void boxPlacement()
-    {
-        QFETCH(QRect, window);
-        QFETCH(QRect, screen);
-        QFETCH(QString, side);
-        // A box of 420 x 330 at its narrowest that gets lower as it widens, as wrapped text does.
-        const auto heightFor = [](int width) { return 40 + 120000 / width; };
-        const QRect box = PlaceBeside(window, screen, 420, heightFor);
-        QVERIFY2(screen.contains(box), qPrintable(QString("%1,%2 %3x%4").arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height())));
-        QCOMPARE(box.height(), qMin(screen.height(), heightFor(box.width())));
-        if (side == "over") {
-            QVERIFY(box.intersects(window));
-            return;
-        }
-        QVERIFY(!box.intersects(window));
-        if (side == "right")
-            QVERIFY(box.left() > window.right());
-        if (side == "below")
-            QVERIFY(box.top() > window.bottom() && box.width() > 420);
-        if (side == "left")
-            QVERIFY(box.right() < window.left());
-        if (side == "above")
-            QVERIFY(box.bottom() < window.top());
     }
 
     void aCloseHandlerMayKeepTheWindowOpen()

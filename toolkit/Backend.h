@@ -3,6 +3,8 @@
 #include <exception>
 #include <string>
 
+class TForm;
+
 // What the toolkit's shared part asks of the platform's backend, which defines these, and the
 // texts both backends show the same way, which the shared part defines. Only the toolkit's own
 // sources include this.
@@ -19,6 +21,26 @@ void ShowLastErrorBox(const std::string& message);
 
 // Gives the box that is open a new message.
 void ReplaceErrorBoxText(const std::string& message);
+
+// Whether the platform's side of the toolkit is up, so that a box can be shown at all.
+bool CanShowBoxes();
+
+// Whether one of the program's windows is on the screen for an error box to stand beside.
+bool HasWindowForErrors();
+
+// Shows `message` in the one error box beside that window, without blocking it; returns at once.
+void ShowErrorBox(const std::string& message);
+
+// Leaves every event loop that runs, a message box's included; the outermost one ends with
+// `exitCode`.
+void LeaveEventLoops(int exitCode);
+
+// Takes `form` off the screen for good, without its close handling: that has run already.
+void TakeDown(TForm& form);
+
+// Stops the process as Ctrl+Z in its terminal would, until it is continued. Where the system
+// sends no request to suspend, nothing.
+void SuspendProcess();
 
 // The message of an error that keeps the console from opening: said once, first.
 std::string StartUpMessage(const std::exception& error);

@@ -3,6 +3,7 @@
 #include "toolkit/Backend.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 // What every backend's forms and application share: the bookkeeping of controls and forms, the
@@ -147,8 +148,7 @@ bool TApplication::RunClick(const TBitBtn& button)
     if (lastBoxOpen_) {
         const std::string message = backend::StoppedWhileEnding(button.WhileEnding());
         // The terminal keeps the last word as it keeps every message.
-        std::fprintf(stderr, "%s: %s\n", ProgramName().c_str(), message.c_str());
-        std::fflush(stderr);
+        ToTerminal(message);
         backend::ReplaceErrorBoxText(message);
     } else
         backend::CloseErrorBox();
@@ -202,4 +202,110 @@ bool TApplication::RunGuarded(const std::function<void()>& handler, void (TAppli
         (this->*show)(Exception("Error interno desconocido."));
     }
     return false;
+}
+
+// ---- The system's requests to end or suspend ------------------------------------------------
+
+bool TApplication::BeginRun(std::optional<Request> pending)
+{
+    if (endRequested_ || pending == Request::End) {
+        EndOnRequest(false);
+        return false;
+    }
+    if (pending == Request::Suspend)
+        SuspendOnRequest();
+    running_ = true;
+    return true;
+}
+
+void TApplication::OnSystemRequest(Request request)
+{
+    if (ending_)
+        return; // the ending under way is not interrupted, nor followed by another
+    if (request == Request::Suspend) {
+        SuspendOnRequest();
+        return;
+    }
+    TForm* form = MainForm();
+    if (!running_ || !form) {
+        // During start-up an event loop runs only inside a message box: leave it, and let
+        // start-up see the request.
+        endRequested_ = true;
+        backend::LeaveEventLoops(EXIT_FAILURE);
+        return;
+    }
+    if (form->Closing()) {
+        // The window's own close is under way and has made, or is making, its all-off: nothing
+        // more is written, only the loops are left.
+        ending_ = true;
+        backend::LeaveEventLoops(ExitCode());
+        return;
+    }
+    EndOnRequest(true);
+}
+
+void TApplication::EndOnRequest(bool shown)
+{
+    ending_ = true;
+    TForm* form = MainForm();
+    // The close handling runs as for the operator's close, but the window closes whatever it
+    // says: the system is ending the program.
+    form->DoClose();
+    if (!shown)
+        SetExitCode(EXIT_FAILURE);
+    backend::TakeDown(*form);
+    backend::LeaveEventLoops(ExitCode());
+}
+
+void TApplication::SuspendOnRequest()
+{
+    TForm* form = MainForm();
+    if (running_ && form && !form->DoSuspend()) {
+        // The handler could not make it safe to stop here: the program stays, and says why.
+        std::fprintf(stderr,
+                     "%s: La consola no se ha suspendido: no ha podido parar la máquina antes.\n"
+                     "Si la máquina sigue moviéndose, pulse la parada de emergencia de la máquina.\n",
+                     ProgramName().c_str());
+        std::fflush(stderr);
+        return;
+    }
+    backend::SuspendProcess();
+}
+
+// ---- The error display ----------------------------------------------------------------------
+
+void TApplication::ToTerminal(const std::string& message) const
+{
+    // The message outlives the box on the terminal the program was started from.
+    std::fprintf(stderr, "%s: %s\n", ProgramName().c_str(), message.c_str());
+    std::fflush(stderr);
+}
+
+void TApplication::ShowException(const std::exception& error)
+{
+    if (lastBoxOpen_) {
+        // A stop failed while the last message was open: that message says so now.
+        const std::string message = backend::EndingMessage(error);
+        ToTerminal(message);
+        backend::ReplaceErrorBoxText(message);
+        return;
+    }
+    if (ending_ || !backend::HasWindowForErrors()) {
+        // No window to stand beside: the console never opened, or ends after this message.
+        ShowExceptionBeforeEnd(error);
+        return;
+    }
+    ToTerminal(error.what());
+    backend::ShowErrorBox(error.what());
+}
+
+void TApplication::ShowExceptionBeforeEnd(const std::exception& error)
+{
+    // A console whose window has come up ends now; one whose window never did has not opened.
+    const bool opened = running_ || backend::HasWindowForErrors();
+    const std::string message = opened ? backend::EndingMessage(error) : backend::StartUpMessage(error);
+    ToTerminal(message);
+    // While the program ends on the system's request, the message goes to the terminal only.
+    if (backend::CanShowBoxes() && !ending_)
+        ShowLastBox(message);
 }

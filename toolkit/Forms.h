@@ -5,6 +5,7 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -140,14 +141,23 @@ public:
     bool LastBoxOpen() const { return lastBoxOpen_; }
 
 private:
+    // What the system asks of a running program: each backend turns its own signals or
+    // messages into these, and the application answers them the same way on every platform.
+    enum class Request { End, Suspend };
+
     void AdoptForm(std::unique_ptr<TForm> form);
-    void OnSystemRequest(int request);
+    // Called by Run before the main form is shown, with a request that came while no event loop
+    // could see it; returns whether the form is to be shown and its events processed.
+    bool BeginRun(std::optional<Request> pending);
+    void OnSystemRequest(Request request);
     void EndOnRequest(bool shown);
     void SuspendOnRequest();
     // Ends the windows, then the platform's side of the toolkit; does nothing the second time.
     void Release();
     struct ReleasedAtExit;
     bool RunGuarded(const std::function<void()>& handler, void (TApplication::*show)(const std::exception&));
+    // Copies a message to the terminal the program was started from, under the program's name.
+    void ToTerminal(const std::string& message) const;
     // Shows the last box and waits for the operator, the window usable for its stops alone.
     void ShowLastBox(const std::string& message);
 

@@ -75,7 +75,9 @@ DriverLibraryPort::DriverLibraryPort(HMODULE library, std::uint16_t address) : l
         ThrowPortError({std::string("el controlador de la biblioteca ") + kDriverLibrary +
                             (administrator ? " no se ha podido abrir, aunque la consola se ejecuta como administrador"
                                            : " no está instalado todavía"),
-                        administrator ? remedy::DriverRefusedByWindows : remedy::RunOnceAsAdministrator,
+                        administrator ? std::string(remedy::DriverRefusedByWindows)
+                                      : std::string(remedy::RunOnceAsAdministrator) + " " +
+                                            remedy::IfAdministratorDidNotHelp,
                         "IsInpOutDriverOpen en " + path + " responde 0" +
                             (administrator ? ", con derechos de administrador" : "")});
     }

@@ -15,4 +15,7 @@ const char* const DriverRefusedByWindows =
     "«Seguridad del dispositivo», «Aislamiento del núcleo», que la integridad de memoria no lo bloquea, y que "
     "Windows no exige una firma de controladores que este no tiene; después instale el controlador con el "
     "instalador que trae la biblioteca (InstallDriver.exe, como administrador) y vuelva a iniciar la consola.";
+const char* const IfAdministratorDidNotHelp =
+    "Si ya se hizo y este mensaje vuelve, es Windows quien rechaza el controlador: pida al técnico que inicie la "
+    "consola como administrador, y el mensaje le dirá qué comprobar.";
 } // namespace remedy

@@ -8,6 +8,8 @@ extern const char* const InstallDriverLibrary;
 extern const char* const RunOnceAsAdministrator;
 // The driver stays closed although the console runs as administrator: Windows refused it.
 extern const char* const DriverRefusedByWindows;
+// After RunOnceAsAdministrator, for a PC where that was done and Windows refused the driver.
+extern const char* const IfAdministratorDidNotHelp;
 } // namespace remedy
 
 // The name of the port driver library as the operator finds it.

@@ -12,8 +12,8 @@ CONSOLE_ERR=$WORK/console.err
 STARTED=() # the process groups started, each led by the process whose pid is given
 SIM_PID=
 CONSOLE_TITLE='^Control de Grua Excavadora$'
-# The console's message box bears the window's caption, or the program's name with no window up.
-BOX_TITLE='^(Control de Grua Excavadora|control-grua)$'
+# Every message box bears the window's caption, also before the window is up.
+BOX_TITLE='^Control de Grua Excavadora$'
 # ASCII only: under the C locale the window system may carry the title in another encoding.
 BOARD_TITLE='^Simulador de rel'
 # What the platform under test draws (tests/win32/wine.sh sets its own): where the client area

@@ -17,10 +17,11 @@ DESTDIR=$work cmake --install "$BUILD_DIR" --prefix "$prefix" >/dev/null
 root=$work$prefix
 
 expected=(
-    bin/control-grua bin/control-grua-simulador
+    bin/control-grua bin/control-grua-simulador bin/control-grua-prueba
     libexec/control-grua/relaysim libexec/control-grua/relays-off
     share/applications/control-grua.desktop share/applications/control-grua-simulador.desktop
-    share/man/man1/control-grua.1.gz share/man/man1/control-grua-simulador.1.gz
+    share/applications/control-grua-prueba.desktop
+    share/man/man1/control-grua.1.gz share/man/man1/control-grua-simulador.1.gz share/man/man1/control-grua-prueba.1.gz
     share/doc/control-grua/copyright share/doc/control-grua/changelog.gz
     lib/udev/rules.d/60-control-grua.rules lib/modules-load.d/control-grua.conf
 )
@@ -29,7 +30,7 @@ for size in "${sizes[@]}"; do expected+=("share/icons/hicolor/${size}x${size}/ap
 installed=$(cd "$root" && find . -type f -o -type l | sed 's|^\./||' | sort)
 [ "$installed" = "$(printf '%s\n' "${expected[@]}" | sort)" ] ||
     fail "installed files differ from the expected ones:$(diff <(echo "$installed") <(printf '%s\n' "${expected[@]}" | sort))"
-for program in bin/control-grua bin/control-grua-simulador libexec/control-grua/relaysim libexec/control-grua/relays-off; do
+for program in bin/control-grua bin/control-grua-simulador bin/control-grua-prueba libexec/control-grua/relaysim libexec/control-grua/relays-off; do
     [ -x "$root/$program" ] || fail "$program is not executable"
 done
 
@@ -42,6 +43,11 @@ grep -qx parport_pc "$root/lib/modules-load.d/control-grua.conf" && grep -qx ppd
     fail "the modules-load file does not load parport_pc and ppdev"
 grep -qF "$(sed -n 3p "$SOURCE_DIR/LICENSE")" "$root/share/doc/control-grua/copyright" || fail "the copyright file lacks the licence"
 zcat "$root/share/man/man1/control-grua.1.gz" | grep -q '^\.SH SEGURIDAD' || fail "the manual page has no safety section"
+zcat "$root/share/man/man1/control-grua-prueba.1.gz" | grep -q '^\.SH ANTES DE EMPEZAR' ||
+    fail "the wiring check's manual page does not say what to do before it"
+grep -qx 'Name=Prueba de cableado (Control de Grua Excavadora)' "$root/share/applications/control-grua-prueba.desktop" &&
+    grep -qx 'Exec=control-grua-prueba' "$root/share/applications/control-grua-prueba.desktop" ||
+    fail "the wiring check's menu entry does not start it under its name"
 
 # The 32 x 32 icon is the window icon's own pixels; every size uses only its colours (no blur),
 # and the whole-number sizes come back to it when every n-th pixel is taken.

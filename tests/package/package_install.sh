@@ -56,7 +56,8 @@ step "menu entries, icons and manual page"
 echo 'man-db man-db/auto-update boolean false' | in_root "$ROOT" debconf-set-selections
 in_root "$ROOT" apt-get -o APT::Keep-Downloaded-Packages=true install -y -q --no-install-recommends desktop-file-utils man-db udev \
     >"$WORK/tools.log" 2>&1 || fail "installing the test tools failed: $(tail -n 20 "$WORK/tools.log")"
-in_root "$ROOT" desktop-file-validate /usr/share/applications/control-grua.desktop /usr/share/applications/control-grua-simulador.desktop ||
+in_root "$ROOT" desktop-file-validate /usr/share/applications/control-grua.desktop /usr/share/applications/control-grua-simulador.desktop \
+    /usr/share/applications/control-grua-prueba.desktop ||
     fail "the desktop entries do not validate"
 for size in 32 48 64 128 256; do
     [ -s "$ROOT/usr/share/icons/hicolor/${size}x${size}/apps/control-grua.png" ] || fail "no ${size}x${size} icon"
@@ -68,6 +69,12 @@ for page in control-grua control-grua-simulador; do
     for section in NOMBRE CABLEADO "ACCESO AL PUERTO" MENSAJES SEGURIDAD; do
         grep -q "^$section" "$WORK/$page.txt" || fail "the manual page shows no section $section"
     done
+done
+in_root "$ROOT" env MANWIDTH=80 man -l /usr/share/man/man1/control-grua-prueba.1.gz >"$WORK/prueba.txt" 2>"$WORK/man.err" ||
+    fail "man -l control-grua-prueba.1.gz failed: $(cat "$WORK/man.err")"
+[ ! -s "$WORK/man.err" ] || fail "man -l control-grua-prueba.1.gz warned: $(cat "$WORK/man.err")"
+for section in NOMBRE "ANTES DE EMPEZAR" "LA PRUEBA PASO A PASO" RESUMEN CABLEADO SEGURIDAD; do
+    grep -q "^$section" "$WORK/prueba.txt" || fail "the wiring check's manual page shows no section $section"
 done
 
 step "the udev rule, in udevadm test on a simulated ppdev device"
@@ -122,6 +129,28 @@ expect_writes 0x00 0x33 0x00
 wait_for 10 grep -qx 'exit 0' "$BOARD_LOG" || fail "the console did not end with status 0 after Salir"
 # The board's window stays to say how the console ended; the operator closes it.
 kill -TERM "$SIM_PID"
+expect_exit 0
+
+step "the wiring check from its menu entry, on the installed board"
+exec_line=$(sed -n 's/^Exec=//p' "$ROOT/usr/share/applications/control-grua-prueba.desktop")
+grep -qx 'Name=Prueba de cableado (Control de Grua Excavadora)' "$ROOT/usr/share/applications/control-grua-prueba.desktop" ||
+    fail "the wiring check's menu entry has another name"
+rm -f "$BOARD_LOG"
+# shellcheck disable=SC2086
+setpriv --pdeathsig TERM chroot --userspec=operador:operador "$ROOT" \
+    env -i PATH=/usr/bin:/bin HOME=/home/operador LANG=C.UTF-8 DISPLAY="$DISPLAY" \
+    /usr/libexec/control-grua/relaysim --log /tmp/board.log --fault wiring=D0:none -- $exec_line 2>"$CONSOLE_ERR" &
+SIM_PID=$!
+STARTED+=("$SIM_PID")
+WID=$(wait_window '^Prueba de cableado$' 20)
+expect_writes 0x00
+AT[Activar]="78 156" AT[Ninguno]="520 190" AT[SalirPrueba]="642 668"
+click Activar
+expect_writes 0x00 0x01
+grep -q '^write 2 0x01 .* relays none$' "$BOARD_LOG" || fail "the board's miswiring did not hold: $(cat "$BOARD_LOG")"
+click Ninguno
+click SalirPrueba
+expect_writes 0x00 0x01 0x00 0x00
 expect_exit 0
 
 step "apt purge"

@@ -12,10 +12,12 @@ installer=$WIN32_BUILD/control-grua-1.0-win32.exe
 case "$1" in
 contents)
     listed=$(unzip -Z1 "$zip" | sed 's|^[^/]*/||' | grep -v '/$' | sort | paste -sd' ' -)
-    [ "$listed" = "LEEME.txt LICENCIA.txt control-grua.exe" ] || fail "the zip holds [$listed]"
-    imports=$(i686-w64-mingw32-objdump -p "$CONSOLE" | awk '/DLL Name:/ {print toupper($3)}' | sort | paste -sd' ' -)
-    [ "$imports" = "ADVAPI32.DLL COMCTL32.DLL GDI32.DLL KERNEL32.DLL MSIMG32.DLL MSVCRT.DLL USER32.DLL" ] ||
-        fail "control-grua.exe imports [$imports]"
+    [ "$listed" = "LEEME.txt LICENCIA.txt control-grua-prueba.exe control-grua.exe" ] || fail "the zip holds [$listed]"
+    for program in "$CONSOLE" "$WIN32_BUILD/control-grua-prueba.exe"; do
+        imports=$(i686-w64-mingw32-objdump -p "$program" | awk '/DLL Name:/ {print toupper($3)}' | sort | paste -sd' ' -)
+        [ "$imports" = "ADVAPI32.DLL COMCTL32.DLL GDI32.DLL KERNEL32.DLL MSIMG32.DLL MSVCRT.DLL USER32.DLL" ] ||
+            fail "$(basename "$program") imports [$imports]"
+    done
     ;;
 installer)
     start_x
@@ -23,19 +25,32 @@ installer)
     setpriv --bounding-set -sys_rawio --inh-caps -sys_rawio wine "$installer" /S
     wait_for 30 test -f "$target/Desinstalar.exe" || fail "the installer installed nothing"
     cmp -s "$target/control-grua.exe" "$CONSOLE" || fail "the installed control-grua.exe is not the one built"
+    cmp -s "$target/control-grua-prueba.exe" "$WIN32_BUILD/control-grua-prueba.exe" ||
+        fail "the installed control-grua-prueba.exe is not the one built"
     for file in LEEME.txt LICENCIA.txt; do
         [ -f "$target/$file" ] || fail "the installer left out $file"
     done
     [ ! -e "$target/inpout32.dll" ] || fail "the installer ships a driver library"
-    # The Start menu in Spanish: the console, its README and the uninstaller.
+    # The Start menu in Spanish: the console, its wiring check, its README and the uninstaller.
     menu=$(find "$WINEPREFIX/drive_c" -path '*Programs/Control de Grua Excavadora' -type d | head -n1)
     [ -n "$menu" ] || fail "the installer made no Start-menu folder"
     entries=$(cd "$menu" && ls | sort | paste -sd'|' -)
-    [ "$entries" = "Control de Grua Excavadora.lnk|Desinstalar.lnk|Léame.lnk" ] ||
+    [ "$entries" = "Control de Grua Excavadora.lnk|Desinstalar.lnk|Léame.lnk|Prueba de cableado.lnk" ] ||
         fail "the Start menu holds [$entries]"
+    # The wiring check's entry starts the installed check, which switches the relays off first.
+    cp "$WIN32_BUILD/tests/standin/inpout32.dll" "$target/"
+    INPOUT_STANDIN_LOG=$BOARD_LOG setpriv --bounding-set -sys_rawio --inh-caps -sys_rawio \
+        wine start /unix "$menu/Prueba de cableado.lnk"
+    WID=$(wait_window '^Prueba de cableado$')
+    expect_writes 0x00
+    "$XCLOSE" "$WID"
+    expect_writes 0x00 0x00
+    wait_for 10 bash -c "! xdotool search --onlyvisible --name '^Prueba de cableado\$'" || fail "the check did not close"
+    rm "$target/inpout32.dll"
     setpriv --bounding-set -sys_rawio --inh-caps -sys_rawio wine "$target/Desinstalar.exe" /S
     # The uninstaller goes on from a copy of itself in the temporary folder.
     wait_for 30 test ! -e "$target/control-grua.exe" || fail "the uninstaller left control-grua.exe"
+    wait_for 10 test ! -e "$target/control-grua-prueba.exe" || fail "the uninstaller left control-grua-prueba.exe"
     wait_for 10 test ! -e "$menu" || fail "the uninstaller left the Start menu's [$(ls "$menu")]"
     ;;
 version-info)

@@ -1,73 +1,17 @@
 #include "toolkit/qt/BmpImage.h"
 
-#include <cstdint>
-#include <cstdlib>
-
-namespace {
-
-std::uint32_t Le(const unsigned char* at, int bytes)
-{
-    std::uint32_t value = 0;
-    for (int i = bytes - 1; i >= 0; --i)
-        value = (value << 8) | at[i];
-    return value;
-}
-
-} // namespace
+#include "toolkit/BmpFile.h"
 
 QImage DecodeBmp(const unsigned char* bytes, std::size_t size)
 {
-    constexpr std::size_t kFileHeader = 14;
-    if (size < kFileHeader + 40 || bytes[0] != 'B' || bytes[1] != 'M')
+    const BmpPixels picture = ReadBmp(bytes, size);
+    if (picture.Empty())
         return {};
-    const unsigned char* info = bytes + kFileHeader;
-    const std::uint32_t infoSize = Le(info, 4);
-    const std::int32_t width = std::int32_t(Le(info + 4, 4));
-    const std::int32_t rawHeight = std::int32_t(Le(info + 8, 4));
-    const int bitsPerPixel = int(Le(info + 14, 2));
-    const std::uint32_t compression = Le(info + 16, 4);
-    std::uint32_t colours = Le(info + 32, 4);
-    const std::uint32_t pixelsAt = Le(bytes + 10, 4);
-    const bool indexed = bitsPerPixel <= 8;
-    if (infoSize < 40 || width <= 0 || width > 4096 || rawHeight == 0 || std::abs(rawHeight) > 4096 ||
-        compression != 0 /* BI_RGB */ ||
-        (bitsPerPixel != 1 && bitsPerPixel != 4 && bitsPerPixel != 8 && bitsPerPixel != 24 && bitsPerPixel != 32))
-        return {};
-    const int height = std::abs(rawHeight);
-    const std::size_t stride = (std::size_t(width) * bitsPerPixel + 31) / 32 * 4;
-    if (colours == 0 && indexed)
-        colours = 1u << bitsPerPixel;
-    const std::size_t paletteAt = kFileHeader + infoSize;
-    if (indexed && (colours > (1u << bitsPerPixel) || paletteAt + colours * 4 > size))
-        return {};
-    if (pixelsAt < paletteAt || pixelsAt + stride * std::size_t(height) > size)
-        return {};
-
-    QImage image(width, height, indexed ? QImage::Format_Indexed8 : QImage::Format_RGB32);
-    if (indexed) {
-        QList<QRgb> table;
-        for (std::uint32_t i = 0; i < colours; ++i) {
-            const unsigned char* entry = bytes + paletteAt + i * 4; // blue, green, red, unused
-            table.push_back(qRgb(entry[2], entry[1], entry[0]));
-        }
-        image.setColorTable(table);
-    }
-    for (int y = 0; y < height; ++y) {
-        const unsigned char* row = bytes + pixelsAt + stride * std::size_t(rawHeight > 0 ? height - 1 - y : y);
-        uchar* line = image.scanLine(y);
-        for (int x = 0; x < width; ++x) {
-            if (indexed) {
-                const int bit = x * bitsPerPixel;
-                const int shift = 8 - bitsPerPixel - bit % 8;
-                const int index = (row[bit / 8] >> shift) & ((1 << bitsPerPixel) - 1);
-                if (std::uint32_t(index) >= colours)
-                    return {};
-                line[x] = uchar(index);
-            } else {
-                const unsigned char* pixel = row + x * (bitsPerPixel / 8);
-                reinterpret_cast<QRgb*>(line)[x] = qRgb(pixel[2], pixel[1], pixel[0]);
-            }
-        }
+    QImage image(picture.width, picture.height, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < picture.width; ++x)
+            line[x] = 0xFF000000u | picture.At(x, y);
     }
     return image;
 }

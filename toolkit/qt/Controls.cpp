@@ -104,8 +104,11 @@ void TControl::SetFont(const TFont& font)
     QWidget* widget = WidgetOf(*this);
     widget->setFont(qfont);
     QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, ToQColor(font.color));
-    palette.setColor(QPalette::ButtonText, ToQColor(font.color));
+    // The font's colour for enabled text only: a disabled control keeps the style's greyed text.
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::WindowText, ToQColor(font.color));
+        palette.setColor(group, QPalette::ButtonText, ToQColor(font.color));
+    }
     widget->setPalette(palette);
 }
 

@@ -138,10 +138,15 @@ void TApplication::Initialize()
 {
     if (impl_->app)
         return;
+    const auto answerRequests = [this] {
+        system_requests::Watch([this](system_requests::Request request) {
+            OnSystemRequest(request == system_requests::Request::Suspend ? Request::Suspend : Request::End);
+        });
+    };
     if (QApplication::instance()) {
         // A test made the application: the system's requests still reach the program.
         system_requests::Install();
-        system_requests::Watch([this](system_requests::Request request) { OnSystemRequest(int(request)); });
+        answerRequests();
         return;
     }
     // From here on, before Qt starts a thread and before the window's creation can open anything,
@@ -152,7 +157,7 @@ void TApplication::Initialize()
         impl_->app = OpenOnOperatorScreen(impl_->argc, impl_->argv);
     }
     QApplication::setApplicationName(impl_->name);
-    system_requests::Watch([this](system_requests::Request request) { OnSystemRequest(int(request)); });
+    answerRequests();
     thread_local ReleasedAtExit releasedAtExit;
 }
 
@@ -167,69 +172,16 @@ void TApplication::Run()
     if (!form)
         return;
     // Requests that came while the window was being created, with no event loop to see them.
-    const auto pending = system_requests::TakePending();
-    if (endRequested_ || pending == system_requests::Request::End) {
-        EndOnRequest(false);
-        return;
+    std::optional<Request> pending;
+    switch (system_requests::TakePending()) {
+    case system_requests::Request::None: break;
+    case system_requests::Request::End: pending = Request::End; break;
+    case system_requests::Request::Suspend: pending = Request::Suspend; break;
     }
-    if (pending == system_requests::Request::Suspend)
-        SuspendOnRequest();
-    running_ = true;
+    if (!BeginRun(pending))
+        return;
     form->Show();
     QApplication::exec();
-}
-
-void TApplication::OnSystemRequest(int request)
-{
-    if (ending_)
-        return; // the ending under way is not interrupted, nor followed by another
-    if (request == int(system_requests::Request::Suspend)) {
-        SuspendOnRequest();
-        return;
-    }
-    if (running_) {
-        TForm* form = MainForm();
-        if (form->Closing()) {
-            // The window's own close is under way and has made, or is making, its all-off:
-            // nothing more is written, only the loops are left.
-            ending_ = true;
-            QCoreApplication::exit(ExitCode());
-            return;
-        }
-        EndOnRequest(true);
-        return;
-    }
-    // During start-up an event loop runs only inside a message box: leave it, and let start-up
-    // see the request.
-    endRequested_ = true;
-    QCoreApplication::exit(EXIT_FAILURE);
-}
-
-void TApplication::EndOnRequest(bool shown)
-{
-    ending_ = true;
-    TForm* form = MainForm();
-    // The close handling runs as for the operator's close, but the window closes whatever it
-    // says: the system is ending the program.
-    form->DoClose();
-    if (!shown)
-        SetExitCode(EXIT_FAILURE);
-    WidgetOf(*form)->hide();
-    // Leaves every event loop, a message box's included.
-    QCoreApplication::exit(ExitCode());
-}
-
-void TApplication::SuspendOnRequest()
-{
-    TForm* form = MainForm();
-    if (running_ && form && !form->DoSuspend()) {
-        // The handler could not make it safe to stop here: the program stays, and says why.
-        std::fputs("control-grua: La consola no se ha suspendido: no ha podido parar la máquina antes.\n"
-                   "Si la máquina sigue moviéndose, pulse la parada de emergencia de la máquina.\n",
-                   stderr);
-        return;
-    }
-    system_requests::SuspendNow();
 }
 
 namespace {
@@ -256,42 +208,37 @@ QString BoxTitle(QWidget* window)
     return QString::fromStdString(Application ? Application->Title() : std::string());
 }
 
-void ToTerminal(const std::string& message)
-{
-    // The message outlives the box on the terminal the console was started from.
-    std::fprintf(stderr, "control-grua: %s\n", message.c_str());
-    std::fflush(stderr);
-}
-
 } // namespace
 
-void TApplication::ShowException(const std::exception& error)
+bool backend::CanShowBoxes()
 {
-    if (lastBoxOpen_) {
-        // A stop failed while the last message was open: that message says so now.
-        const std::string message = backend::EndingMessage(error);
-        ToTerminal(message);
-        backend::ReplaceErrorBoxText(message);
-        return;
-    }
-    if (!QApplication::instance() || ending_ || !WindowForErrors()) {
-        // No window to stand beside: the console never opened, or ends after this message.
-        ShowExceptionBeforeEnd(error);
-        return;
-    }
-    ToTerminal(error.what());
-    ErrorBox::Show(WindowForErrors(), BoxTitle(WindowForErrors()), QString::fromUtf8(error.what()));
+    return QApplication::instance() != nullptr;
 }
 
-void TApplication::ShowExceptionBeforeEnd(const std::exception& error)
+bool backend::HasWindowForErrors()
 {
-    // A console whose window has come up ends now; one whose window never did has not opened.
-    const bool opened = running_ || (QApplication::instance() && WindowForErrors());
-    const std::string message = opened ? backend::EndingMessage(error) : backend::StartUpMessage(error);
-    ToTerminal(message);
-    // While the program ends on the system's request, the message goes to the terminal only.
-    if (QApplication::instance() && !ending_)
-        ShowLastBox(message);
+    return QApplication::instance() && WindowForErrors();
+}
+
+void backend::ShowErrorBox(const std::string& message)
+{
+    QWidget* window = WindowForErrors();
+    ErrorBox::Show(window, BoxTitle(window), QString::fromStdString(message));
+}
+
+void backend::LeaveEventLoops(int exitCode)
+{
+    QCoreApplication::exit(exitCode);
+}
+
+void backend::TakeDown(TForm& form)
+{
+    WidgetOf(form)->hide();
+}
+
+void backend::SuspendProcess()
+{
+    system_requests::SuspendNow();
 }
 
 void backend::CloseErrorBox()

@@ -1,13 +1,12 @@
 #include "toolkit/qt/Glyphs.h"
 
 #include "toolkit/Exception.h"
+#include "toolkit/GlyphPicture.h"
 #include "toolkit/qt/BmpImage.h"
 
-#include <QBitmap>
 #include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPixmap>
 
 #include <map>
@@ -23,27 +22,6 @@ QImage LoadBitmap(const EmbeddedFile& bitmap)
     if (image.isNull())
         throw Exception("No se puede leer una imagen de botón compilada en el programa.");
     return image;
-}
-
-QPixmap DrawRetry(bool enabled)
-{
-    QPixmap pixmap(kGlyphSide, kGlyphSide);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QColor color = enabled ? QColor(0, 128, 0) : QColor(128, 128, 128);
-    // A circular arrow turning clockwise: an open ring with a head at its upper end.
-    painter.setPen(QPen(color, 2.6, Qt::SolidLine, Qt::FlatCap));
-    painter.drawArc(QRectF(3, 3, 12, 12), 120 * 16, 290 * 16);
-    QPainterPath head;
-    head.moveTo(1.5, 2.5);
-    head.lineTo(8.5, 2.0);
-    head.lineTo(4.0, 8.5);
-    head.closeSubpath();
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(color);
-    painter.drawPath(head);
-    return pixmap;
 }
 
 QPixmap DrawAbort(bool enabled)
@@ -62,12 +40,24 @@ QPixmap DrawAbort(bool enabled)
     return pixmap;
 }
 
-QPixmap TransparentPart(const QImage& image, int index, int side, QRgb key)
+// One image of a glyph, its transparent pixels already marked by the shared reader.
+QPixmap PixmapOf(const GlyphPicture& glyph, int index)
 {
-    QPixmap part = QPixmap::fromImage(image.copy(index * side, 0, side, image.height())
-                                          .convertToFormat(QImage::Format_ARGB32));
-    part.setMask(part.createMaskFromColor(QColor::fromRgb(key), Qt::MaskInColor));
-    return part;
+    const std::vector<std::uint32_t>& pixels = glyph.images[index];
+    const QImage image(reinterpret_cast<const uchar*>(pixels.data()), glyph.side, glyph.height,
+                       glyph.side * int(sizeof(std::uint32_t)), QImage::Format_ARGB32);
+    return QPixmap::fromImage(image.copy());
+}
+
+QIcon DecodeGlyph(const EmbeddedFile& bitmap, int numGlyphs)
+{
+    const GlyphPicture glyph = ReadGlyph(bitmap, numGlyphs);
+    QIcon icon;
+    icon.addPixmap(PixmapOf(glyph, 0), QIcon::Normal);
+    // With one image, Qt draws the disabled button's glyph greyed by itself.
+    if (numGlyphs > 1)
+        icon.addPixmap(PixmapOf(glyph, 1), QIcon::Disabled);
+    return icon;
 }
 
 // Every button of a kind, or with the same bitmap, shows the same glyph: it is drawn or decoded
@@ -86,33 +76,14 @@ std::map<Key, QIcon>& GlyphCache()
 
 QIcon DrawStockGlyph(TBitBtnKind kind)
 {
+    // The toolkit's own pictures first, the same as on every platform.
+    if (const EmbeddedFile* bitmap = StockGlyphBitmap(kind))
+        return DecodeGlyph(*bitmap, 2);
     QIcon icon;
-    switch (kind) {
-    case bkCustom:
-        break;
-    case bkRetry:
-        icon.addPixmap(DrawRetry(true), QIcon::Normal);
-        icon.addPixmap(DrawRetry(false), QIcon::Disabled);
-        break;
-    case bkAbort:
+    if (kind == bkAbort) {
         icon.addPixmap(DrawAbort(true), QIcon::Normal);
         icon.addPixmap(DrawAbort(false), QIcon::Disabled);
-        break;
     }
-    return icon;
-}
-
-QIcon DecodeGlyph(const EmbeddedFile& bitmap, int numGlyphs)
-{
-    const QImage image = LoadBitmap(bitmap);
-    if (numGlyphs < 1 || image.width() % numGlyphs != 0)
-        throw Exception("Una imagen de botón compilada en el programa no tiene el tamaño esperado.");
-    const int side = image.width() / numGlyphs;
-    const QRgb key = image.pixel(0, image.height() - 1);
-    QIcon icon;
-    icon.addPixmap(TransparentPart(image, 0, side, key), QIcon::Normal);
-    if (numGlyphs > 1)
-        icon.addPixmap(TransparentPart(image, 1, side, key), QIcon::Disabled);
     return icon;
 }
 

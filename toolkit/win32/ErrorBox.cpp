@@ -4,6 +4,8 @@
 
 #include "toolkit/win32/ErrorBox.h"
 
+#include "toolkit/BoxPlacement.h"
+
 #include <algorithm>
 #include <cstddef>
 
@@ -19,7 +21,6 @@ constexpr int kButtonWidth = 88;
 constexpr int kButtonHeight = 25;
 // Narrow enough to stand beside the console on a common screen, wide enough to read.
 constexpr int kTextWidth = 360;
-constexpr int kGap = 8; // between the window and the box
 
 HWND box = nullptr;
 HWND boxWindow = nullptr; // the window the box belongs to
@@ -121,28 +122,21 @@ RECT WorkArea(HWND window)
     return monitor.rcWork;
 }
 
-// Where the box stands: to the right of the window, else below, else to the left, else above,
-// wholly on the screen; where it fits nowhere, in the screen's corner farthest from the window.
-POINT PlaceBeside(HWND window, SIZE size)
+ScreenRect FromWin32(const RECT& rect)
 {
-    const RECT screen = WorkArea(window);
-    if (!window || !IsWindowVisible(window))
-        return {(screen.left + screen.right - size.cx) / 2, (screen.top + screen.bottom - size.cy) / 2};
-    RECT outer;
-    GetWindowRect(window, &outer);
-    const auto clampY = [&](LONG y) { return std::clamp<LONG>(y, screen.top, std::max(screen.top, screen.bottom - size.cy)); };
-    const auto clampX = [&](LONG x) { return std::clamp<LONG>(x, screen.left, std::max(screen.left, screen.right - size.cx)); };
-    if (outer.right + kGap + size.cx <= screen.right)
-        return {outer.right + kGap, clampY(outer.top)};
-    if (outer.bottom + kGap + size.cy <= screen.bottom)
-        return {clampX(outer.left), outer.bottom + kGap};
-    if (outer.left - kGap - size.cx >= screen.left)
-        return {outer.left - kGap - size.cx, clampY(outer.top)};
-    if (outer.top - kGap - size.cy >= screen.top)
-        return {clampX(outer.left), outer.top - kGap - size.cy};
-    const bool right = (outer.left - screen.left) < (screen.right - outer.right);
-    const bool below = (outer.top - screen.top) < (screen.bottom - outer.bottom);
-    return {right ? screen.right - size.cx : screen.left, below ? screen.bottom - size.cy : screen.top};
+    return {int(rect.left), int(rect.top), int(rect.right - rect.left), int(rect.bottom - rect.top)};
+}
+
+// The height of `message` wrapped at `width` in the box's font.
+int TextHeight(HWND text, const std::wstring& message, int width)
+{
+    HDC dc = GetDC(text);
+    HGDIOBJ old = SelectObject(dc, MessageFont());
+    RECT measured{0, 0, width, 0};
+    DrawTextW(dc, message.c_str(), int(message.size()), &measured, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    SelectObject(dc, old);
+    ReleaseDC(text, dc);
+    return std::max<int>(measured.bottom, kIconSide);
 }
 
 void SetMessage(HWND hwnd, HWND window, const std::wstring& title, const std::wstring& message)
@@ -150,25 +144,39 @@ void SetMessage(HWND hwnd, HWND window, const std::wstring& title, const std::ws
     SetWindowTextW(hwnd, title.c_str());
     HWND text = GetDlgItem(hwnd, kTextId);
     SetWindowTextW(text, message.c_str());
-    // The text's height at the box's width decides the box's height.
-    HDC dc = GetDC(text);
-    HGDIOBJ old = SelectObject(dc, MessageFont());
-    RECT measured{0, 0, kTextWidth, 0};
-    DrawTextW(dc, message.c_str(), int(message.size()), &measured, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
-    SelectObject(dc, old);
-    ReleaseDC(text, dc);
-    const int textHeight = std::max<int>(measured.bottom, kIconSide);
+    // The box's frame, and its client area around the text: the text's height at the box's
+    // width decides the box's height.
+    RECT frame{0, 0, 0, 0};
+    AdjustWindowRectEx(&frame, kStyle, FALSE, kExStyle);
+    const int frameWidth = frame.right - frame.left;
+    const int frameHeight = frame.bottom - frame.top;
     const int textLeft = kMargin + kIconSide + kMargin;
-    const int clientWidth = textLeft + kTextWidth + kMargin;
-    const int clientHeight = kMargin + textHeight + kMargin + kButtonHeight + kMargin;
-    MoveWindow(text, textLeft, kMargin, kTextWidth, textHeight, FALSE);
+    const auto clientHeightFor = [&](int textWidth) {
+        return kMargin + TextHeight(text, message, textWidth) + kMargin + kButtonHeight + kMargin;
+    };
+    const int minWidth = textLeft + kTextWidth + kMargin + frameWidth;
+    const RECT screen = WorkArea(window);
+    ScreenRect place;
+    if (window && IsWindowVisible(window)) {
+        RECT outer;
+        GetWindowRect(window, &outer);
+        place = PlaceBoxBeside(FromWin32(outer), FromWin32(screen), minWidth, [&](int width) {
+            return clientHeightFor(width - frameWidth - textLeft - kMargin) + frameHeight;
+        });
+    } else {
+        // No window to stand beside: the middle of the screen, as Windows places its own boxes.
+        place.width = minWidth;
+        place.height = clientHeightFor(kTextWidth) + frameHeight;
+        place.left = int(screen.left + screen.right - place.width) / 2;
+        place.top = int(screen.top + screen.bottom - place.height) / 2;
+    }
+    const int clientWidth = place.width - frameWidth;
+    const int clientHeight = place.height - frameHeight;
+    const int textWidth = clientWidth - textLeft - kMargin;
+    MoveWindow(text, textLeft, kMargin, textWidth, clientHeight - 3 * kMargin - kButtonHeight, FALSE);
     MoveWindow(GetDlgItem(hwnd, kAcceptId), clientWidth - kMargin - kButtonWidth, clientHeight - kMargin - kButtonHeight,
                kButtonWidth, kButtonHeight, FALSE);
-    RECT outer{0, 0, clientWidth, clientHeight};
-    AdjustWindowRectEx(&outer, kStyle, FALSE, kExStyle);
-    const SIZE size{outer.right - outer.left, outer.bottom - outer.top};
-    const POINT at = PlaceBeside(window, size);
-    SetWindowPos(hwnd, HWND_TOP, at.x, at.y, size.cx, size.cy, SWP_NOACTIVATE);
+    SetWindowPos(hwnd, HWND_TOP, place.left, place.top, place.width, place.height, SWP_NOACTIVATE);
     InvalidateRect(hwnd, nullptr, TRUE);
 }
 

@@ -317,7 +317,7 @@ void TApplication::Initialize()
     // From here on, before the window's creation can open anything, the system's requests to
     // end reach the program instead of ending it on the spot.
     uiThread = GetCurrentThreadId();
-    systemRequest = [this] { OnSystemRequest(0); };
+    systemRequest = [this] { OnSystemRequest(Request::End); };
     SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 }
 
@@ -332,11 +332,8 @@ void TApplication::Run()
     if (!form)
         return;
     // A request that came while the window was being created, with no window to reach.
-    if (endRequested_ || endPending.load()) {
-        EndOnRequest(false);
+    if (!BeginRun(endPending.load() ? std::optional(Request::End) : std::nullopt))
         return;
-    }
-    running_ = true;
     HWND hwnd = HwndOf(*form);
     requestTarget.store(hwnd);
     if (endPending.load()) {
@@ -355,45 +352,6 @@ void TApplication::Run()
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
-}
-
-void TApplication::OnSystemRequest(int)
-{
-    if (ending_)
-        return; // the ending under way is not interrupted, nor followed by another
-    TForm* form = MainForm();
-    if (!running_ || !form) {
-        // During start-up a message loop runs only inside a message box: leave it, and let
-        // start-up see the request.
-        endRequested_ = true;
-        PostQuitMessage(EXIT_FAILURE);
-        return;
-    }
-    if (form->Closing()) {
-        // The window's own close is under way and has made, or is making, its all-off.
-        ending_ = true;
-        PostQuitMessage(ExitCode());
-        return;
-    }
-    EndOnRequest(true);
-}
-
-void TApplication::EndOnRequest(bool shown)
-{
-    ending_ = true;
-    TForm* form = MainForm();
-    // The close handling runs as for the operator's close, but the window closes whatever it
-    // says: the system is ending the program.
-    form->DoClose();
-    if (!shown)
-        SetExitCode(EXIT_FAILURE);
-    requestTarget.store(nullptr);
-    DestroyWindow(HwndOf(*form)); // its WM_DESTROY leaves the message loop
-}
-
-void TApplication::SuspendOnRequest()
-{
-    // Windows sends a program no request to suspend.
 }
 
 namespace {
@@ -422,43 +380,38 @@ std::wstring BoxTitle(HWND window)
     return caption[0] ? std::wstring(caption) : Widen(Application ? Application->Title() : std::string(kProgramName));
 }
 
-void ToTerminal(const std::string& message)
-{
-    // The message outlives the box on the terminal the console was started from.
-    std::fprintf(stderr, "%s: %s\n", kProgramName, message.c_str());
-    std::fflush(stderr);
-}
-
 } // namespace
 
-void TApplication::ShowException(const std::exception& error)
+bool backend::CanShowBoxes()
 {
-    if (lastBoxOpen_) {
-        // A stop failed while the last message was open: that message says so now.
-        const std::string message = backend::EndingMessage(error);
-        ToTerminal(message);
-        backend::ReplaceErrorBoxText(message);
-        return;
-    }
-    HWND window = WindowForErrors();
-    if (ending_ || !window) {
-        // No window to stand beside: the console never opened, or ends after this message.
-        ShowExceptionBeforeEnd(error);
-        return;
-    }
-    ToTerminal(error.what());
-    error_box::Show(window, BoxTitle(window), Widen(error.what()));
+    return true;
 }
 
-void TApplication::ShowExceptionBeforeEnd(const std::exception& error)
+bool backend::HasWindowForErrors()
 {
-    // A console whose window has come up ends now; one whose window never did has not opened.
-    const bool opened = running_ || WindowForErrors();
-    const std::string message = opened ? backend::EndingMessage(error) : backend::StartUpMessage(error);
-    ToTerminal(message);
-    // While the program ends on the system's request, the message goes to the terminal only.
-    if (!ending_)
-        ShowLastBox(message);
+    return WindowForErrors() != nullptr;
+}
+
+void backend::ShowErrorBox(const std::string& message)
+{
+    HWND window = WindowForErrors();
+    error_box::Show(window, BoxTitle(window), Widen(message));
+}
+
+void backend::LeaveEventLoops(int exitCode)
+{
+    PostQuitMessage(exitCode);
+}
+
+void backend::TakeDown(TForm& form)
+{
+    requestTarget.store(nullptr);
+    DestroyWindow(HwndOf(form)); // its WM_DESTROY leaves the message loop too
+}
+
+void backend::SuspendProcess()
+{
+    // Windows sends a program no request to suspend.
 }
 
 void backend::CloseErrorBox()

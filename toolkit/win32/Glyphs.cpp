@@ -1,8 +1,9 @@
 #include "toolkit/win32/Glyphs.h"
 
 #include "toolkit/Exception.h"
+#include "toolkit/GlyphPicture.h"
 
-#include <cstring>
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -37,30 +38,32 @@ HBITMAP ScreenBitmap(int width, int height)
     return bitmap;
 }
 
-[[noreturn]] void Unreadable()
+// One image of a glyph as a bitmap that TransparentBlt draws with the glyph's key colour.
+HBITMAP BitmapOf(const GlyphPicture& glyph, int index)
 {
-    throw Exception("No se puede leer una imagen de botón compilada en el programa.");
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = glyph.side;
+    info.bmiHeader.biHeight = -glyph.height; // top row first, as the picture's pixels are
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bitmap)
+        throw Exception("No se puede preparar una imagen de botón (error de Windows " +
+                        std::to_string(GetLastError()) + ").");
+    // 0x00RRGGBB is the section's blue, green, red and unused byte in memory.
+    auto* pixels = static_cast<std::uint32_t*>(bits);
+    const std::vector<std::uint32_t>& image = glyph.images[index];
+    for (std::size_t i = 0; i < image.size(); ++i)
+        pixels[i] = image[i] & 0x00FFFFFFu;
+    return bitmap;
 }
 
-// The BMP file as a bitmap of the screen's format.
-HBITMAP ReadBitmap(const EmbeddedFile& file, int& width, int& height)
+COLORREF ColorRefOf(std::uint32_t rgb)
 {
-    if (file.size < sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) || file.bytes[0] != 'B' || file.bytes[1] != 'M')
-        Unreadable();
-    BITMAPFILEHEADER header;
-    std::memcpy(&header, file.bytes, sizeof header);
-    if (header.bfOffBits >= file.size)
-        Unreadable();
-    const auto* info = reinterpret_cast<const BITMAPINFO*>(file.bytes + sizeof(BITMAPFILEHEADER));
-    width = info->bmiHeader.biWidth;
-    height = info->bmiHeader.biHeight < 0 ? -info->bmiHeader.biHeight : info->bmiHeader.biHeight;
-    HDC screen = GetDC(nullptr);
-    HBITMAP bitmap = CreateDIBitmap(screen, &info->bmiHeader, CBM_INIT, file.bytes + header.bfOffBits, info,
-                                    DIB_RGB_COLORS);
-    ReleaseDC(nullptr, screen);
-    if (!bitmap)
-        Unreadable();
-    return bitmap;
+    return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
 }
 
 template <class Draw>
@@ -89,18 +92,6 @@ void WithPenAndBrush(HDC dc, HPEN pen, HBRUSH brush, Draw draw)
     DeleteObject(brush);
 }
 
-// A circular arrow turning clockwise: an open ring with a head at its upper end.
-HBITMAP DrawRetry(bool enabled)
-{
-    const COLORREF color = enabled ? RGB(0, 128, 0) : RGB(128, 128, 128);
-    return DrawGlyph([&](HDC dc) {
-        WithPenAndBrush(dc, CreatePen(PS_SOLID, 3, color), HBRUSH(GetStockObject(NULL_BRUSH)),
-                        [&] { Arc(dc, 3, 3, 16, 16, 4, 1, 16, 2); });
-        const POINT head[] = {{1, 2}, {9, 2}, {4, 9}};
-        WithPenAndBrush(dc, CreatePen(PS_SOLID, 1, color), CreateSolidBrush(color), [&] { Polygon(dc, head, 3); });
-    });
-}
-
 // A red disc with a white cross.
 HBITMAP DrawAbort(bool enabled)
 {
@@ -119,46 +110,28 @@ HBITMAP DrawAbort(bool enabled)
 
 } // namespace
 
-Glyph StockGlyph(TBitBtnKind kind)
+Glyph GlyphFromBitmap(const EmbeddedFile& bitmap, int numGlyphs)
 {
+    const GlyphPicture picture = ReadGlyph(bitmap, numGlyphs);
     Glyph glyph;
-    glyph.side = kGlyphSide;
-    glyph.key = kDrawnKey;
-    switch (kind) {
-    case bkCustom:
-        return {};
-    case bkRetry:
-        glyph.images[0] = DrawRetry(true);
-        glyph.images[1] = DrawRetry(false);
-        break;
-    case bkAbort:
-        glyph.images[0] = DrawAbort(true);
-        glyph.images[1] = DrawAbort(false);
-        break;
-    }
+    glyph.side = picture.side;
+    glyph.key = ColorRefOf(picture.key);
+    glyph.images[0] = BitmapOf(picture, 0);
+    glyph.images[1] = BitmapOf(picture, 1);
     return glyph;
 }
 
-Glyph GlyphFromBitmap(const EmbeddedFile& bitmap, int numGlyphs)
+Glyph StockGlyph(TBitBtnKind kind)
 {
-    int width = 0;
-    int height = 0;
-    HBITMAP whole = ReadBitmap(bitmap, width, height);
-    if (numGlyphs < 1 || width % numGlyphs != 0) {
-        DeleteObject(whole);
-        throw Exception("Una imagen de botón compilada en el programa no tiene el tamaño esperado.");
-    }
+    // The toolkit's own pictures first, the same as on every platform.
+    if (const EmbeddedFile* bitmap = StockGlyphBitmap(kind))
+        return GlyphFromBitmap(*bitmap, 2);
+    if (kind != bkAbort)
+        return {};
     Glyph glyph;
-    glyph.side = width / numGlyphs;
-    {
-        BitmapDC source(whole);
-        glyph.key = GetPixel(source, 0, height - 1);
-        for (int i = 0; i < (numGlyphs > 1 ? 2 : 1); ++i) {
-            glyph.images[i] = ScreenBitmap(glyph.side, height);
-            BitmapDC part(glyph.images[i]);
-            BitBlt(part, 0, 0, glyph.side, height, source, i * glyph.side, 0, SRCCOPY);
-        }
-    }
-    DeleteObject(whole);
+    glyph.side = kGlyphSide;
+    glyph.key = kDrawnKey;
+    glyph.images[0] = DrawAbort(true);
+    glyph.images[1] = DrawAbort(false);
     return glyph;
 }

@@ -36,6 +36,42 @@ std::optional<std::pair<int, int>> RangeAfter(const std::string& spec, const std
     return std::pair{*from, *to};
 }
 
+std::array<std::optional<int>, 8> RightWiring()
+{
+    std::array<std::optional<int>, 8> wiring;
+    for (int line = 0; line < 8; ++line)
+        wiring[line] = line + 1;
+    return wiring;
+}
+
+// "D2:RL4,D3:RL3,D5:none" onto `wiring`; false if any part is not of that form or a line is
+// named twice.
+bool ParseWiring(const std::string& list, std::array<std::optional<int>, 8>& wiring)
+{
+    std::set<int> named;
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        std::size_t end = list.find(',', start);
+        if (end == std::string::npos)
+            end = list.size();
+        const std::string part = list.substr(start, end - start);
+        start = end + 1;
+        if (part.size() < 4 || part[0] != 'D' || part[1] < '0' || part[1] > '7' || part[2] != ':')
+            return false;
+        const int line = part[1] - '0';
+        const std::string relay = part.substr(3);
+        if (!named.insert(line).second)
+            return false;
+        if (relay == "none")
+            wiring[line].reset();
+        else if (relay.size() == 3 && relay.rfind("RL", 0) == 0 && relay[2] >= '1' && relay[2] <= '8')
+            wiring[line] = relay[2] - '0';
+        else
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool BoardFaults::Add(const std::string& spec)
@@ -56,9 +92,34 @@ bool BoardFaults::Add(const std::string& spec)
         slowWrite = n;
     else if (auto range = RangeAfter(spec, "gone-between="))
         goneBetween = range;
-    else
+    else if (spec.rfind("wiring=", 0) == 0) {
+        auto changed = wiring.value_or(RightWiring());
+        if (!ParseWiring(spec.substr(7), changed))
+            return false;
+        wiring = changed;
+    } else
         return false;
     return true;
+}
+
+std::uint8_t BoardFaults::RelaysFor(std::uint8_t latch) const
+{
+    if (!wiring)
+        return latch;
+    std::uint8_t relays = 0;
+    for (int line = 0; line < 8; ++line)
+        if ((latch & (1 << line)) && (*wiring)[line])
+            relays |= std::uint8_t(1 << (*(*wiring)[line] - 1));
+    return relays;
+}
+
+std::uint8_t BoardFaults::LinesOf(int relay) const
+{
+    std::uint8_t lines = 0;
+    for (int line = 0; line < 8; ++line)
+        if ((wiring ? (*wiring)[line] : std::optional<int>(line + 1)) == relay)
+            lines |= std::uint8_t(1 << line);
+    return lines;
 }
 
 bool BoardFaults::GoneAt(int number) const
@@ -81,5 +142,17 @@ std::string BoardFaults::Describe() const
     if (slowWrite) add("slow-write=" + std::to_string(*slowWrite));
     if (goneBetween)
         add("gone-between=" + std::to_string(goneBetween->first) + ":" + std::to_string(goneBetween->second));
+    if (wiring) {
+        std::string changes;
+        for (int line = 0; line < 8; ++line) {
+            const auto relay = (*wiring)[line];
+            if (relay == line + 1)
+                continue;
+            changes += (changes.empty() ? "" : ",") + ("D" + std::to_string(line)) + ":" +
+                       (relay ? "RL" + std::to_string(*relay) : std::string("none"));
+        }
+        if (!changes.empty())
+            add("wiring=" + changes);
+    }
     return text.empty() ? "none" : text;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <set>
 #include <string>
@@ -22,11 +24,21 @@ struct BoardFaults {
     // counts as an attempt of its own.
     std::optional<std::pair<int, int>> goneBetween;
 
+    // The relay board miswired: for each data line D0..D7 the relay (1..8) it reaches, or none.
+    // Lines not named in a wiring fault reach their own relay, D0 RL1 to D7 RL8.
+    std::optional<std::array<std::optional<int>, 8>> wiring;
+
+    // The relays (bit n-1 for RLn) that pull in while the data lines carry `latch`.
+    std::uint8_t RelaysFor(std::uint8_t latch) const;
+    // The data lines (bit n for Dn) that reach relay RL`relay`.
+    std::uint8_t LinesOf(int relay) const;
+
     // Whether the port is away at attempt `number`.
     bool GoneAt(int number) const;
 
     // Adds the fault `spec` ("claim-refused", "port-busy", "no-node", "no-port",
-    // "write-fails=N", "gone-from=N", "slow-write=N", "gone-between=N:M"); false if it names none.
+    // "write-fails=N", "gone-from=N", "slow-write=N", "gone-between=N:M", "wiring=Dn:RLm,Dn:none,...");
+    // false if it names none.
     bool Add(const std::string& spec);
     std::string Describe() const;
 };

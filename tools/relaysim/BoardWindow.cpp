@@ -64,7 +64,7 @@ BoardWindow::BoardWindow(bool noRealPort, QRect screen)
     const QRect right(QPoint(kConsoleWindow.right() + 1 + kGap, kConsoleWindow.top()), kTallSize + kFrameAllowance);
     const bool tall = screen.contains(right);
 
-    auto* notice = new QLabel(this);
+    auto* notice = notice_ = new QLabel(this);
     notice->setWordWrap(true);
     notice->setText(QString(noRealPort ? "No se ha encontrado ningún puerto paralelo en 0x378. " : "") +
                     "<b>Placa simulada: no se conmuta nada real.</b>");
@@ -81,8 +81,11 @@ BoardWindow::BoardWindow(bool noRealPort, QRect screen)
         bold.setBold(true);
         name->setFont(bold);
         grid->addWidget(name, 1, n, Qt::AlignHCenter);
-        grid->addWidget(new QLabel(QString("D%1").arg(n), board), 2, n, Qt::AlignHCenter);
-        grid->addWidget(new QLabel(QString("pin %1").arg(n + 2), board), 3, n, Qt::AlignHCenter);
+        lines_[n] = new QLabel(QString("D%1").arg(n), board);
+        lines_[n]->setObjectName(QString("lineOfRL%1").arg(n + 1));
+        pins_[n] = new QLabel(QString("pin %1").arg(n + 2), board);
+        grid->addWidget(lines_[n], 2, n, Qt::AlignHCenter);
+        grid->addWidget(pins_[n], 3, n, Qt::AlignHCenter);
     }
 
     command_ = new QLabel(this);
@@ -128,11 +131,43 @@ BoardWindow::BoardWindow(bool noRealPort, QRect screen)
     move(at);
 }
 
+void BoardWindow::ShowWiring(const BoardFaults& faults)
+{
+    faults_ = faults;
+    if (!faults_.wiring)
+        return;
+    QStringList changes;
+    for (int line = 0; line < 8; ++line) {
+        const auto relay = (*faults_.wiring)[line];
+        if (relay != line + 1)
+            changes << (relay ? QString("D%1 a RL%2").arg(line).arg(*relay) : QString("D%1 a ningún relé").arg(line));
+    }
+    notice_->setText(notice_->text() + "<br>Cableado cambiado: " + (changes.isEmpty() ? "ninguno" : changes.join(", ")) + ".");
+    notice_->setObjectName("notice");
+    for (int n = 0; n < 8; ++n) {
+        QStringList lines;
+        QStringList pins;
+        const std::uint8_t wired = faults_.LinesOf(n + 1);
+        for (int line = 0; line < 8; ++line)
+            if (wired & (1 << line)) {
+                lines << QString("D%1").arg(line);
+                pins << QString::number(line + 2);
+            }
+        lines_[n]->setText(lines.isEmpty() ? "—" : lines.join("+"));
+        pins_[n]->setText(pins.isEmpty() ? "—" : "pin " + pins.join("+"));
+        // A relay not on its own line stands out.
+        const bool own = wired == (1 << n);
+        for (QLabel* label : {lines_[n], pins_[n]})
+            label->setStyleSheet(own ? "" : "QLabel { color: #c00000; font-weight: bold; }");
+    }
+}
+
 void BoardWindow::ShowState(const BoardState& state)
 {
     const std::uint8_t latch = state.latch.value_or(0);
+    const std::uint8_t relays = faults_.RelaysFor(latch);
     for (int n = 0; n < 8; ++n)
-        relays_[n]->SetEnergised(state.latch && (latch & (1 << n)));
+        relays_[n]->SetEnergised(state.latch && (relays & (1 << n)));
 
     if (!state.latch) {
         command_->setText("Orden: —");

@@ -31,11 +31,19 @@ public:
     // given), wholly on it: to the right where there is room, else below.
     explicit BoardWindow(bool noRealPort, QRect screen = {});
 
+    // Shows the board miswired as `faults` say: which lines reach each relay, and the relays
+    // that pull in for a byte from then on.
+    void ShowWiring(const BoardFaults& faults);
+
     // Shows the board as it is now; call on the window's thread.
     void ShowState(const BoardState& state);
 
 private:
     std::array<RelayLamp*, 8> relays_{};
+    std::array<QLabel*, 8> lines_{};
+    std::array<QLabel*, 8> pins_{};
+    QLabel* notice_;
+    BoardFaults faults_;
     QLabel* command_;
     QLabel* byte_;
     QLabel* writes_;

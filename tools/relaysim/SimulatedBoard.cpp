@@ -51,6 +51,8 @@ SimulatedBoard::SimulatedBoard(BoardFaults faults, std::FILE* log) : faults_(std
 
 SimulatedBoard::~SimulatedBoard()
 {
+    if (registered_)
+        g_object_unref(registered_);
     if (testbed_ && handler_)
         umockdev_testbed_detach_ioctl(testbed_, kDevice, nullptr);
     if (handler_)
@@ -65,6 +67,7 @@ void SimulatedBoard::Start()
     gchar* rootDir = umockdev_testbed_get_root_dir(testbed_);
     const std::string root = rootDir;
     g_free(rootDir);
+    root_ = root;
 
     if (!faults_.noPort) {
         const std::string port = "proc/sys/dev/parport/parport0/";
@@ -86,7 +89,6 @@ void SimulatedBoard::Start()
     handler_ = umockdev_ioctl_base_new();
     g_signal_connect(handler_, "handle-ioctl", G_CALLBACK(OnIoctl), this);
     g_signal_connect(handler_, "client-connected", G_CALLBACK(OnConnected), this);
-    g_signal_connect(handler_, "client-vanished", G_CALLBACK(OnVanished), this);
     GError* error = nullptr;
     if (!umockdev_testbed_attach_ioctl(testbed_, kDevice, handler_, &error)) {
         const std::string message = error ? error->message : "unknown error";
@@ -129,19 +131,69 @@ int SimulatedBoard::OnIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, voi
     return TRUE;
 }
 
-void SimulatedBoard::OnConnected(UMockdevIoctlBase*, UMockdevIoctlClient*, void* self)
+void SimulatedBoard::OnConnected(UMockdevIoctlBase*, UMockdevIoctlClient* client, void* self)
 {
     auto* board = static_cast<SimulatedBoard*>(self);
+    // The testbed tells of a program's close of the device (or its end) only through the
+    // client's "connected" property.
+    g_signal_connect(client, "notify::connected", G_CALLBACK(OnConnectionChanged), self);
     std::lock_guard lock(board->mutex_);
     board->Record("open");
 }
 
-void SimulatedBoard::OnVanished(UMockdevIoctlBase*, UMockdevIoctlClient*, void* self)
+void SimulatedBoard::OnConnectionChanged(UMockdevIoctlClient* client, void*, void* self)
+{
+    if (!umockdev_ioctl_client_get_connected(client))
+        OnVanished(nullptr, client, self);
+}
+
+void SimulatedBoard::OnVanished(UMockdevIoctlBase*, UMockdevIoctlClient* client, void* self)
 {
     auto* board = static_cast<SimulatedBoard*>(self);
     std::lock_guard lock(board->mutex_);
-    board->state_.claimed = false;
+    // Closing the device releases the claim and the registration alike.
+    if (board->claimedBy_ == client)
+        board->claimedBy_ = nullptr;
+    if (board->registered_ == client)
+        board->Unregister();
+    board->state_.claimed = board->claimedBy_ != nullptr;
     board->Record("close");
+}
+
+// Called with the mutex held.
+bool SimulatedBoard::HeldByAnother(UMockdevIoctlClient* client)
+{
+    // A program that ended without the testbed telling is found gone here, when the next one
+    // asks for the port.
+    if (registered_ && !umockdev_ioctl_client_get_connected(registered_)) {
+        if (claimedBy_ == registered_)
+            claimedBy_ = nullptr;
+        Unregister();
+    }
+    return registered_ && registered_ != client;
+}
+
+// Called with the mutex held.
+void SimulatedBoard::Unregister()
+{
+    g_object_unref(registered_);
+    registered_ = nullptr;
+    ListRegistered(false);
+}
+
+// Called with the mutex held.
+void SimulatedBoard::ListRegistered(bool listed)
+{
+    // A program that the port-busy fault stands for stays listed.
+    if (faults_.portBusy)
+        return;
+    const std::string folder = root_ + "/proc/sys/dev/parport/parport0/devices/ppdev0";
+    if (listed)
+        WriteFile(root_, "proc/sys/dev/parport/parport0/devices/ppdev0/timeslice", "200\n");
+    else {
+        g_remove((folder + "/timeslice").c_str());
+        g_rmdir(folder.c_str());
+    }
 }
 
 void SimulatedBoard::Answer(UMockdevIoctlClient* client)
@@ -158,7 +210,7 @@ void SimulatedBoard::Answer(UMockdevIoctlClient* client)
         umockdev_ioctl_client_complete(client, 0, 0);
         break;
     case PPCLAIM:
-        if (faults_.claimRefused || faults_.portBusy) {
+        if (faults_.claimRefused || faults_.portBusy || HeldByAnother(client)) {
             // The exclusive registration fails, as when anyone else is registered on the port.
             Record("claim-refused ENXIO");
             umockdev_ioctl_client_complete(client, -1, ENXIO);
@@ -168,13 +220,20 @@ void SimulatedBoard::Answer(UMockdevIoctlClient* client)
             Record("claim-refused " + std::to_string(requests_) + " ENODEV");
             umockdev_ioctl_client_complete(client, -1, ENODEV);
         } else {
+            if (!registered_) {
+                registered_ = static_cast<UMockdevIoctlClient*>(g_object_ref(client));
+                ListRegistered(true);
+            }
+            claimedBy_ = client;
             state_.claimed = true;
             Record("claim");
             umockdev_ioctl_client_complete(client, 0, 0);
         }
         break;
     case PPRELEASE:
-        state_.claimed = false;
+        if (claimedBy_ == client)
+            claimedBy_ = nullptr;
+        state_.claimed = claimedBy_ != nullptr;
         Record("release");
         umockdev_ioctl_client_complete(client, 0, 0);
         break;
@@ -236,7 +295,7 @@ void SimulatedBoard::AnswerWrite(UMockdevIoctlClient* client)
     std::lock_guard lock(mutex_);
     const int number = ++requests_;
     int failure = 0;
-    if (!state_.claimed)
+    if (claimedBy_ != client)
         failure = EINVAL; // as the kernel answers a write to a port not claimed
     else if (faults_.GoneAt(number))
         failure = ENODEV;
@@ -250,7 +309,16 @@ void SimulatedBoard::AnswerWrite(UMockdevIoctlClient* client)
     }
     state_.writes++;
     state_.latch = byte;
+    state_.relays = faults_.RelaysFor(byte);
     state_.lastWriteTime = time;
-    Record("write " + std::to_string(number) + " " + Hex(byte) + " " + time);
+    std::string line = "write " + std::to_string(number) + " " + Hex(byte) + " " + time;
+    if (faults_.wiring) {
+        std::string relays;
+        for (int n = 0; n < 8; ++n)
+            if (state_.relays & (1 << n))
+                relays += " RL" + std::to_string(n + 1);
+        line += " relays" + (relays.empty() ? std::string(" none") : relays);
+    }
+    Record(line);
     umockdev_ioctl_client_complete(client, 0, 0);
 }

@@ -17,6 +17,7 @@ typedef struct _UMockdevIoctlClient UMockdevIoctlClient;
 struct BoardState {
     int writes = 0;                    // data-register writes that reached the board
     std::optional<std::uint8_t> latch; // the byte on the data lines, once written
+    std::uint8_t relays = 0;           // the relays pulled in (bit n-1 for RLn), as the board is wired
     std::string lastWriteTime;
     bool claimed = false;
     std::optional<std::string> ended; // how the program on the board ended, once it has
@@ -25,9 +26,13 @@ struct BoardState {
 // A parallel port at 0x378 (parport0) with a relay board on its data lines, in a umockdev
 // testbed: a program started with the testbed's preload sees the port in /proc and /dev and
 // drives it through ppdev. Every request is answered and written to the log, one line each:
-//   write N 0xHH HH:MM:SS.mmm    a data-register write that reached the relays
+//   write N 0xHH HH:MM:SS.mmm    a data-register write that reached the relays; on a miswired
+//                                board followed by "relays RLn ..." or "relays none"
 //   refused N 0xHH HH:MM:SS.mmm ERRNO    a write that an injected fault failed
 // and open, exclusive, claim, claim-refused ENXIO, release, close, exit STATUS, signal N.
+// Several programs may open the port, as several may open /dev/parport0; as with the kernel's
+// exclusive registration, the first to claim it holds it until it closes the device, and
+// every other claim meanwhile is refused with ENXIO, ppdev0 being listed as the port's user.
 class SimulatedBoard {
 public:
     using Listener = std::function<void(const BoardState&, const std::string& line)>;
@@ -50,12 +55,18 @@ public:
 private:
     static int OnIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, void* self);
     static void OnConnected(UMockdevIoctlBase*, UMockdevIoctlClient*, void* self);
-    static void OnVanished(UMockdevIoctlBase*, UMockdevIoctlClient*, void* self);
+    static void OnConnectionChanged(UMockdevIoctlClient* client, void* property, void* self);
+    static void OnVanished(UMockdevIoctlBase*, UMockdevIoctlClient* client, void* self);
     void Answer(UMockdevIoctlClient* client);
     void AnswerWrite(UMockdevIoctlClient* client);
     // Holds back the answer to the slow write, if this is it; true when it did.
     bool HoldBackSlowWrite(UMockdevIoctlClient* client);
     void Record(const std::string& line);
+    // Lists or unlists the program registered on the port as the kernel does, by name.
+    void ListRegistered(bool listed);
+    // Whether a program other than `client` is registered on the port.
+    bool HeldByAnother(UMockdevIoctlClient* client);
+    void Unregister();
 
     BoardFaults faults_;
     std::FILE* log_;
@@ -65,5 +76,8 @@ private:
     BoardState state_;
     int requests_ = 0; // data-register writes asked for, failed ones included
     bool slowWriteHeld_ = false;
+    std::string root_;                           // the testbed's root folder
+    UMockdevIoctlClient* registered_ = nullptr;  // registered on the port, from its first claim to its close (a reference)
+    UMockdevIoctlClient* claimedBy_ = nullptr;   // has the port claimed now
     Listener listener_;
 };

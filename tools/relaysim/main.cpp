@@ -9,7 +9,8 @@
 // window of its own, which stays open after the program has ended to say how it ended; closing
 // it ends the program too. --no-real-port adds to the window that no real port was found.
 // Faults: claim-refused, port-busy, no-node, no-port, write-fails=N, gone-from=N, slow-write=N,
-// gone-between=N:M.
+// gone-between=N:M, wiring=Dn:RLm,Dn:none,... (the board miswired: line Dn reaches relay RLm, or
+// none; the lines not named reach their own relay).
 //
 // The program starts as from a desktop: every signal at its default action and none blocked,
 // whatever relaysim itself runs with, and with only the standard descriptors relaysim was given.
@@ -52,7 +53,7 @@ const char* const kUsage =
     "usage: relaysim [--window [--no-real-port]] [--log FILE] [--fault F]... [--block SIG]... [--ignore SIG]...\n"
     "                -- PROGRAM [ARGUMENTS...]\n"
     "faults: claim-refused, port-busy, no-node, no-port, write-fails=N, gone-from=N, slow-write=N,\n"
-    "        gone-between=N:M\n";
+    "        gone-between=N:M, wiring=Dn:RLm,Dn:none,...\n";
 
 [[noreturn]] void Usage(const std::string& problem)
 {
@@ -195,6 +196,7 @@ int RunWithWindow(const Options& options, SimulatedBoard& board)
     QApplication application(argc, argv);
     Run run{nullptr, &board, 0};
     RunWindow window(options.noRealPort, run);
+    window.ShowWiring(options.faults);
     QPointer<BoardWindow> shown(&window);
     board.SetListener([shown](const BoardState& state, const std::string&) {
         QMetaObject::invokeMethod(

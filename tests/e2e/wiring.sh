@@ -1,0 +1,357 @@
+#!/usr/bin/env bash
+# The wiring check, control-grua-prueba, on the simulated board: walked through as a technician
+# would, answering for each line the relay that the board pulls in, it gives the summary of the
+# wiring; no write ever has more than one bit set; its stop acts on press; every ending leaves
+# the relays off; and the check and the console never hold the port together.
+# Usage: wiring.sh CASE
+# E2E_LIB: the same cases on another platform (tests/win32/wine.sh); there the technician's
+# answers follow the wiring that the case names, as no board draws it.
+source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
+
+: "${CHECK:?}"
+CHECK_TITLE='^Prueba de cableado$'
+# A message box bears the caption of its program's window: the console's or the check's.
+BOX_TITLE='^(Control de Grua Excavadora|Prueba de cableado)$'
+CHECK_OUT=$WORK/check.out
+ON_WINE=
+[ "$RELAYSIM" = none ] && ON_WINE=1
+
+start_x 1400x900
+
+# Client coordinates of the middle of each control of the check's window.
+declare -A AT=(
+    [Activar]="78 156" [Anterior]="186 156" [Repetir]="294 156"
+    [RL1]="54 190" [RL2]="112 190" [RL3]="170 190" [RL4]="228 190"
+    [RL5]="286 190" [RL6]="344 190" [RL7]="402 190" [RL8]="460 190" [Ninguno]="520 190"
+    [Apagar]="625 144" [Salir]="642 668"
+)
+
+# The relay each line reaches, "RLn" or "Ninguno", as the case's wiring has it: D0 RL1 ... D7 RL8
+# but for the changes in $WIRING ("D2:RL4,D3:RL3,D5:none").
+declare -A REACHES
+set_wiring() {
+    WIRING=$1
+    local line change
+    for line in 0 1 2 3 4 5 6 7; do REACHES[D$line]=RL$((line + 1)); done
+    IFS=, read -ra changes <<<"$WIRING"
+    for change in "${changes[@]}"; do
+        [ -n "$change" ] || continue
+        REACHES[${change%%:*}]=${change#*:}
+        [ "${REACHES[${change%%:*}]}" = none ] && REACHES[${change%%:*}]=Ninguno
+    done
+    return 0
+}
+
+# Starts the check on the board, with the case's wiring as the board's fault.
+start_check() {
+    if [ -n "$ON_WINE" ]; then
+        cp "$CHECK" "$APP/"
+        cp "$WIN32_BUILD/tests/standin/inpout32.dll" "$APP/"
+        INPOUT_STANDIN_LOG=$BOARD_LOG INPOUT_STANDIN_CRASH_AT=${CRASH_AT:-} setpriv --pdeathsig TERM --bounding-set -sys_rawio --inh-caps -sys_rawio \
+            wine "$APP/$(basename "$CHECK")" >"$CHECK_OUT" 2>"$CONSOLE_ERR" &
+    else
+        local faults=()
+        [ -n "${WIRING:-}" ] && faults=(--fault "wiring=$WIRING")
+        setpriv --pdeathsig TERM "$RELAYSIM" --log "$BOARD_LOG" "${faults[@]}" "$@" -- "$CHECK" \
+            >"$CHECK_OUT" 2>"$CONSOLE_ERR" &
+    fi
+    SIM_PID=$!
+    STARTED+=("$SIM_PID")
+    WID=$(wait_window "$CHECK_TITLE")
+    wait_for 5 has_focus "$WID" || true
+    expect_writes 0x00
+}
+
+last_write() {
+    grep '^write ' "$BOARD_LOG" | tail -n1
+}
+
+# Every write of the whole log energises one data line at most.
+one_bit_at_most() {
+    local byte
+    for byte in $(grep '^write ' "$BOARD_LOG" | awk '{print $3}'); do
+        (( (byte & (byte - 1)) == 0 )) || fail "a write set more than one bit: $byte"
+    done
+    return 0
+}
+
+# Walks the eight lines, answering what the wiring reaches; each step's line alone goes on,
+# and off again before the next.
+walk() {
+    local line expected=(0x00) answer
+    for line in 0 1 2 3 4 5 6 7; do
+        click Activar
+        expected+=("$(printf '0x%02X' $((1 << line)))")
+        expect_writes "${expected[@]}"
+        answer=${REACHES[D$line]}
+        if [ -z "$ON_WINE" ] && [ -n "${WIRING:-}" ]; then
+            # The board itself says which relay pulled in.
+            local pulled
+            pulled=$(last_write | sed -n 's/.* relays //p')
+            [ "$pulled" = "${answer/Ninguno/none}" ] || fail "the board pulled in [$pulled] for D$line, not $answer"
+        fi
+        click "$answer"
+        expected+=(0x00)
+        expect_writes "${expected[@]}"
+    done
+}
+
+# The summary, as the window and standard output give it, says each of the arguments.
+expect_summary() {
+    local fragment
+    wait_for 5 grep -q 'Mapa del cableado' "$CHECK_OUT" || fail "no summary came: $(cat "$CHECK_OUT")"
+    for fragment in "$@"; do
+        grep -qF -- "$fragment" "$CHECK_OUT" || fail "the summary does not say «$fragment»: $(cat "$CHECK_OUT")"
+    done
+}
+
+finish() {
+    "$XCLOSE" "$WID"
+    if [ -n "${BOARD:-}" ]; then
+        # The board's window stays to say how the check ended, until it is closed.
+        wait_for 10 grep -q '^exit 0$' "$BOARD_LOG" || fail "the check did not end"
+        "$XCLOSE" "$BOARD"
+    fi
+    expect_exit 0
+    [ "$(writes | awk '{print $NF}')" = 0x00 ] || fail "the check ended with [$(writes)] on the port"
+    one_bit_at_most
+}
+
+# Under Wine the cases are named wiring-CASE among the others.
+CASE=${1#wiring-}
+case "$CASE" in
+correct)
+    set_wiring ""
+    start_check
+    walk
+    expect_summary "Cableado correcto" "D7 (patilla 9): RL8, correcto"
+    grep -q 'debería' "$CHECK_OUT" && fail "a fault in a correct wiring: $(cat "$CHECK_OUT")"
+    finish
+    ;;
+crossed-pair)
+    set_wiring "D2:RL4,D3:RL3"
+    if [ -n "$ON_WINE" ]; then
+        start_check
+    else
+        # The board's window shows the miswiring while the check runs.
+        start_check --window
+        BOARD=$(wait_window "$BOARD_TITLE")
+    fi
+    walk
+    expect_summary "D2 (patilla 4) activa RL4 y D3 (patilla 5) activa RL3: están cruzados" \
+        "Cada orden de la consola activaría los mismos relés que con el cableado correcto."
+    grep -q 'Cableado correcto' "$CHECK_OUT" && fail "a crossed pair called correct"
+    finish
+    ;;
+crossed-across-the-pairs)
+    # D1 and D2 swapped put both direction pairs on together for every motion of pair A or B.
+    set_wiring "D1:RL3,D2:RL2"
+    start_check
+    walk
+    expect_summary "D1 (patilla 3) activa RL3 y D2 (patilla 4) activa RL2: están cruzados" \
+        "«Avance Adel.» (RL1, RL2, RL5 y RL6) activaría RL1, RL3, RL5 y RL6: los dos pares de sentido a la vez"
+    finish
+    ;;
+dead-line)
+    set_wiring "D5:none"
+    start_check
+    walk
+    expect_summary "D5 (patilla 7) no activa ningún relé: debería activar RL6" \
+        "«Traccion Der.» (RL1, RL2 y RL6) activaría RL1 y RL2" \
+        "«Avance Adel.» (RL1, RL2, RL5 y RL6) activaría RL1, RL2 y RL5, como «Traccion Izq.»"
+    finish
+    ;;
+wrong-relay)
+    set_wiring "D4:RL7"
+    start_check
+    walk
+    expect_summary "D4 (patilla 6) activa RL7 en vez de RL5" "RL7 lo activan D4 (patilla 6) y D6 (patilla 8)" \
+        "Ninguna línea activa RL5"
+    finish
+    ;;
+back-repeat-stop)
+    set_wiring ""
+    start_check
+    click Activar
+    expect_writes 0x00 0x01
+    click RL1
+    click Activar
+    expect_writes 0x00 0x01 0x00 0x02
+    # Repeat: the line goes off and the step starts again.
+    click Repetir
+    click Activar
+    expect_writes 0x00 0x01 0x00 0x02 0x00 0x02
+    # Back: off, and the first step again.
+    click Anterior
+    click Activar
+    expect_writes 0x00 0x01 0x00 0x02 0x00 0x02 0x00 0x01
+    # The stop acts on press: held down, it has already written 0, and sliding off undoes nothing.
+    read -r x y <<<"${AT[Apagar]}"
+    xdotool mousemove --window "$WID" $((x + CLIENT_X)) $((y + CLIENT_Y)) sleep 0.15 mousedown 1
+    expect_writes 0x00 0x01 0x00 0x02 0x00 0x02 0x00 0x01 0x00
+    xdotool mousemove --window "$WID" $((x + CLIENT_X - 200)) $((y + CLIENT_Y + 200)) sleep 0.1 mouseup 1
+    expect_writes 0x00 0x01 0x00 0x02 0x00 0x02 0x00 0x01 0x00
+    # After the stop the walk starts again from D0.
+    click Activar
+    expect_writes 0x00 0x01 0x00 0x02 0x00 0x02 0x00 0x01 0x00 0x01
+    finish
+    ;;
+salir-while-a-line-is-on)
+    set_wiring ""
+    start_check
+    click Activar
+    expect_writes 0x00 0x01
+    click Salir
+    expect_exit 0
+    expect_writes 0x00 0x01 0x00
+    one_bit_at_most
+    ;;
+TERM-while-a-line-is-on | INT-while-a-line-is-on | HUP-while-a-line-is-on | QUIT-while-a-line-is-on | \
+    SEGV-while-a-line-is-on | ABRT-while-a-line-is-on | display-lost-while-a-line-is-on | \
+    suspend-while-a-line-is-on | KILL-while-a-line-is-on)
+    # The endings the console answers leave 0 behind, through the same nets. SIGKILL cannot be
+    # answered: the kernel releases the port and the latch keeps its byte, as on a real PC.
+    [ -z "$ON_WINE" ] || fail "not a Wine case"
+    start_check
+    click Activar
+    expect_writes 0x00 0x01
+    child=$(pgrep -P "$SIM_PID" | head -n1)
+    [ -n "$child" ] || fail "no check process"
+    ending=${CASE%-while-a-line-is-on}
+    case "$ending" in
+    TERM | INT | HUP | QUIT)
+        kill -"$ending" "$child"
+        expect_exit 0
+        expect_writes 0x00 0x01 0x00
+        ;;
+    SEGV | ABRT)
+        kill -"$ending" "$child"
+        expect_exit $((128 + $(kill -l "$ending")))
+        expect_writes 0x00 0x01 0x00
+        ;;
+    display-lost)
+        kill -KILL "$(cat "$WORK/xvfb.pid")"
+        expect_exit 1
+        expect_writes 0x00 0x01 0x00
+        ;;
+    suspend)
+        # Ctrl+Z in its terminal: the line goes off before the check stops.
+        kill -TSTP "$child"
+        expect_writes 0x00 0x01 0x00
+        wait_for 5 grep -q '^State:.*T' "/proc/$child/status" || fail "the check did not stop"
+        kill -CONT "$child"
+        kill -TERM "$child"
+        expect_exit 0
+        ;;
+    KILL)
+        kill -KILL "$child"
+        expect_exit 137
+        grep -q '^signal 9$' "$BOARD_LOG" || fail "the board did not see the kill"
+        ;;
+    esac
+    one_bit_at_most
+    ;;
+end-session-while-a-line-is-on | crash-while-a-line-is-on)
+    # Windows's endings: log-off or shut-down (as wineboot sends it), and the driver library
+    # faulting in the write of a step, after which the crash net writes 0.
+    [ -n "$ON_WINE" ] || fail "a Wine case"
+    set_wiring ""
+    if [ "$CASE" = crash-while-a-line-is-on ]; then
+        CRASH_AT=2 start_check
+        click Activar
+        expect_exit 5 # EXCEPTION_ACCESS_VIOLATION, 0xC0000005, as far as Linux sees it
+        expect_writes 0x00 0x01 0x00
+    else
+        start_check
+        click Activar
+        expect_writes 0x00 0x01
+        setpriv --bounding-set -sys_rawio --inh-caps -sys_rawio wine wineboot --end-session >/dev/null 2>&1 &
+        STARTED+=($!)
+        expect_exit 0
+        expect_writes 0x00 0x01 0x00
+    fi
+    one_bit_at_most
+    ;;
+console-refused-while-the-check-runs | check-refused-while-the-console-runs)
+    # Both programs on one board, one after the other: the second's claim is refused while
+    # the first holds the port, and it says so and shows no window.
+    first=$CHECK second=$CONSOLE second_title=$CONSOLE_TITLE first_title=$CHECK_TITLE
+    if [ "$CASE" = check-refused-while-the-console-runs ]; then
+        first=$CONSOLE second=$CHECK second_title=$CHECK_TITLE first_title=$CONSOLE_TITLE
+    fi
+    if [ -n "$ON_WINE" ]; then
+        # Each from a folder of its own with the stand-in library, as two installed copies.
+        for which in first second; do
+            mkdir "$WORK/$which"
+            cp "${!which}" "$WIN32_BUILD/tests/standin/inpout32.dll" "$WORK/$which/"
+        done
+        INPOUT_STANDIN_LOG=$BOARD_LOG setpriv --pdeathsig TERM --bounding-set -sys_rawio --inh-caps -sys_rawio \
+            wine "$WORK/first/$(basename "$first")" >"$CHECK_OUT" 2>"$WORK/first.err" &
+        SIM_PID=$!
+        STARTED+=("$SIM_PID")
+        WID=$(wait_window "$first_title")
+        expect_writes 0x00
+        INPOUT_STANDIN_LOG=$BOARD_LOG setpriv --pdeathsig TERM --bounding-set -sys_rawio --inh-caps -sys_rawio \
+            wine "$WORK/second/$(basename "$second")" >"$WORK/second.out" 2>"$CONSOLE_ERR" &
+        second_pid=$!
+        STARTED+=("$second_pid")
+        dismiss_box "$WINDOW_WAIT"
+        status=0
+        wait "$second_pid" || status=$?
+        [ "$status" = 1 ] || fail "the second program ended with $status"
+        [ -z "$(visible_window "$second_title")" ] || fail "the second program showed its window"
+        grep -qF "ERROR_ALREADY_EXISTS" "$CONSOLE_ERR" || fail "the message does not say why: $(cat "$CONSOLE_ERR")"
+        grep -qF "Cierre la otra consola" "$CONSOLE_ERR" || fail "the message gives no remedy: $(cat "$CONSOLE_ERR")"
+        expect_writes 0x00
+        if [ "$first" = "$CHECK" ]; then
+            click Activar
+            expect_writes 0x00 0x01
+        fi
+        "$XCLOSE" "$WID"
+        expect_exit 0
+        [ "$(writes | awk '{print $NF}')" = 0x00 ] || fail "the port was left at [$(writes)]"
+        one_bit_at_most
+        pass "$1"
+        exit 0
+    fi
+    # The board hands its preload to the shell that starts both; a sanitized build's runtime
+    # must come first in each program's own list, as the board puts it for the program it starts.
+    runtime() { ldd "$1" | awk '$1 ~ /^libasan\.so/ {printf "%s:", $1}'; }
+    cat >"$WORK/both.sh" <<EOF
+LD_PRELOAD="$(runtime "$first")\$LD_PRELOAD" "$first" >"$WORK/first.out" 2>"$WORK/first.err" &
+while [ ! -e "$WORK/go" ]; do sleep 0.05; done
+status=0
+LD_PRELOAD="$(runtime "$second")\$LD_PRELOAD" "$second" >"$WORK/second.out" 2>"$CONSOLE_ERR" || status=\$?
+echo "\$status" >"$WORK/second.status"
+wait
+EOF
+    setpriv --pdeathsig TERM "$RELAYSIM" --log "$BOARD_LOG" -- bash "$WORK/both.sh" &
+    SIM_PID=$!
+    STARTED+=("$SIM_PID")
+    WID=$(wait_window "$first_title")
+    expect_writes 0x00
+    touch "$WORK/go"
+    dismiss_box 10
+    wait_for 10 test -s "$WORK/second.status" || fail "the second program did not end"
+    [ "$(cat "$WORK/second.status")" = 1 ] || fail "the second program ended with $(cat "$WORK/second.status")"
+    [ -z "$(visible_window "$second_title")" ] || fail "the second program showed its window"
+    grep -q '^claim-refused ENXIO$' "$BOARD_LOG" || fail "the board refused no claim"
+    grep -qF "ppdev0" "$CONSOLE_ERR" || fail "the message does not name the port's holder: $(cat "$CONSOLE_ERR")"
+    expect_writes 0x00
+    # The first goes on working, and ends with the relays off.
+    if [ "$first" = "$CHECK" ]; then
+        click Activar
+        expect_writes 0x00 0x01
+    fi
+    "$XCLOSE" "$WID"
+    expect_exit 0
+    [ "$(writes | awk '{print $NF}')" = 0x00 ] || fail "the port was left at [$(writes)]"
+    one_bit_at_most
+    # The first program's reports too go where the end of the test looks for a sanitizer's.
+    cat "$WORK/first.err" >>"$CONSOLE_ERR"
+    ;;
+*)
+    fail "unknown case $CASE"
+    ;;
+esac
+pass "$1"
