@@ -6,7 +6,8 @@
 // `pressed`, as the console's do.
 //
 // Captions, positions, fonts, hints and glyph pictures come from the console's own layout table
-// (only its data is linked, none of the toolkit's code), so the two windows cannot drift apart;
+// and glyph bitmaps (only their data is linked, none of the toolkit's code), so the two windows
+// cannot drift apart;
 // which command a button runs and which lamp it lights come from the console's command and lamp
 // tables.
 
@@ -16,6 +17,7 @@
 #include "panel/Unit1.h"
 #include "relay/CommandTable.h"
 #include "toolkit/FormLayout.h"
+#include "toolkit_embedded.h"
 
 #include <QApplication>
 #include <QBitmap>
@@ -24,7 +26,6 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPixmap>
 #include <QPushButton>
 #include <QWidget>
@@ -83,23 +84,6 @@ QFont FontOf(const TFont& font)
     return qfont;
 }
 
-QPixmap Retry()
-{
-    QPixmap pixmap(18, 18);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(0, 128, 0), 2.6, Qt::SolidLine, Qt::FlatCap));
-    painter.drawArc(QRectF(3, 3, 12, 12), 120 * 16, 290 * 16);
-    QPainterPath head;
-    head.moveTo(1.5, 2.5);
-    head.lineTo(8.5, 2.0);
-    head.lineTo(4.0, 8.5);
-    head.closeSubpath();
-    painter.fillPath(head, QColor(0, 128, 0));
-    return pixmap;
-}
-
 QPixmap Abort()
 {
     QPixmap pixmap(18, 18);
@@ -149,7 +133,8 @@ int main(int argc, char** argv)
     }
     window.setGeometry(layout.left, layout.top, layout.width, layout.height);
 
-    const QIcon retry(Retry()), abort(Abort());
+    // The retry kind's picture is the toolkit's bitmap (data only); the abort kind's is drawn.
+    const QIcon retry(FromBitmap(toolkit_images::RetryGlyph, 2)), abort(Abort());
     std::map<std::string_view, QWidget*> byName;
     std::map<std::string_view, Lamp*> lamps;
     std::map<std::string_view, QLabel*> labels;
