@@ -6,10 +6,9 @@
 // `pressed`, as the console's do.
 //
 // Captions, positions, fonts, hints and glyph pictures come from the console's own layout table
-// and glyph bitmaps (only their data is linked, none of the toolkit's code), so the two windows
-// cannot drift apart;
-// which command a button runs and which lamp it lights come from the console's command and lamp
-// tables.
+// and glyph bitmaps (only their data is linked, none of the toolkit's code), and which command a
+// button runs and which lamp it lights from the console's command and lamp tables, so the two
+// windows cannot drift apart.
 
 #include "BarePort.h"
 
