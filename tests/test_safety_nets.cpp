@@ -181,6 +181,16 @@ int RunConsole(const std::function<void()>& then)
     return Application->ExitCode();
 }
 
+// Recurses until the thread's stack is gone.
+[[gnu::noinline]] int Overflow(int depth)
+{
+    volatile char frame[1024];
+    frame[0] = static_cast<char>(depth);
+    if (depth < 0) // never: only the stack's end stops it
+        return 0;
+    return Overflow(depth + 1) + frame[0];
+}
+
 void CrashCases()
 {
     // Faults and limits: the net's 0 comes last, and the process dies by the same signal.
@@ -202,6 +212,13 @@ void CrashCases()
     // returns, and the process dies by its signal anyway, within its bound.
     Expect("crash inside a write holding a lock", RunChild([] { Moving(); }, {0, SIGABRT}), {true, SIGABRT}, "K00",
            3.0);
+    // A thread that overflows its stack: its crash handler runs on the thread's own signal stack.
+    Expect("stack overflow on another thread", RunChild([] {
+               Moving();
+               std::thread other([] { Overflow(1); });
+               other.join();
+           }),
+           {true, SIGSEGV}, "K00 K33 N00");
     // A crash on another thread while the user-interface thread is inside a slow write: the
     // net waits for the write to land, and its 0 comes after it.
     Expect("crash on another thread during a slow write", RunChild(

@@ -72,7 +72,7 @@ USR1 | USR2 | ALRM | VTALRM | PROF | PWR | IO | STKFLT | RTMIN | RTMIN+7 | RTMAX
     expect_writes 0x00 0x33 0x00
     ended_by "exit 0"
     ;;
-BUS | FPE | ILL | TRAP | SYS | XCPU | XFSZ)
+SEGV | ABRT | BUS | FPE | ILL | TRAP | SYS | XCPU | XFSZ)
     # Faults and limits: the net's 0, then death by the same signal.
     start_moving
     kill -"$1" "$CONSOLE_PID"
@@ -131,7 +131,7 @@ HUP-ignored-by-the-parent)
     # Started as `nohup` starts it: a hangup changes nothing, the console runs on.
     start_moving --ignore HUP
     kill -HUP "$CONSOLE_PID"
-    click Atras
+    click Atras 2>/dev/null || fail "the console ended on the hangup: $(tail -n1 "$BOARD_LOG")"
     expect_writes 0x00 0x33 0x3C
     kill -TERM "$CONSOLE_PID"
     expect_exit 0
@@ -235,14 +235,6 @@ display-lost)
     kill -KILL "$(cat "$WORK/xvfb.pid")"
     expect_exit 1
     expect_writes 0x00 0x33 0x00
-    ;;
-SEGV | ABRT)
-    start_moving
-    kill -"$1" "$CONSOLE_PID"
-    number=$(kill -l "$1")
-    expect_exit $((128 + number))
-    expect_writes 0x00 0x33 0x00
-    ended_by "signal $number"
     ;;
 KILL)
     # Nothing can act on SIGKILL: the port keeps the last byte, and the board tells the truth.

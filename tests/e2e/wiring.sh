@@ -324,6 +324,8 @@ status=0
 LD_PRELOAD="$(runtime "$second")\$LD_PRELOAD" "$second" >"$WORK/second.out" 2>"$CONSOLE_ERR" || status=\$?
 echo "\$status" >"$WORK/second.status"
 wait
+# Once the first has closed the port, the second takes it.
+LD_PRELOAD="$(runtime "$second")\$LD_PRELOAD" "$second" >"$WORK/second.out" 2>>"$WORK/first.err"
 EOF
     setpriv --pdeathsig TERM "$RELAYSIM" --log "$BOARD_LOG" -- bash "$WORK/both.sh" &
     SIM_PID=$!
@@ -343,6 +345,9 @@ EOF
         click Activar
         expect_writes 0x00 0x01
     fi
+    "$XCLOSE" "$WID"
+    WID=$(wait_window "$second_title")
+    [ "$first" = "$CHECK" ] && expect_writes 0x00 0x01 0x00 0x00 || expect_writes 0x00 0x00 0x00
     "$XCLOSE" "$WID"
     expect_exit 0
     [ "$(writes | awk '{print $NF}')" = 0x00 ] || fail "the port was left at [$(writes)]"

@@ -41,6 +41,17 @@ crash)
     expect_exit 5 # EXCEPTION_ACCESS_VIOLATION, 0xC0000005, as far as Linux sees it
     expect_writes 0x00 0x33 0x3C 0x00
     ;;
+crash-holding-the-library-lock)
+    # The library crashes inside a write that holds its own lock: the net's write would wait for
+    # ever. It is given a second, and the process dies of the access violation all the same,
+    # instead of hanging with the relays as they were.
+    start_console_window --crash-at 3 --locked
+    click Adelante
+    expect_writes 0x00 0x33
+    click Atras
+    expect_exit 5
+    expect_writes 0x00 0x33 0x3C
+    ;;
 stop-slides-off)
     start_moving
     press_and_slide_off Paro

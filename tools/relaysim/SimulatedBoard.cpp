@@ -89,6 +89,9 @@ void SimulatedBoard::Start()
     handler_ = umockdev_ioctl_base_new();
     g_signal_connect(handler_, "handle-ioctl", G_CALLBACK(OnIoctl), this);
     g_signal_connect(handler_, "client-connected", G_CALLBACK(OnConnected), this);
+    // Not emitted by every version of the testbed (0.17 never does): a holder that has gone is
+    // also found when the next program claims the port.
+    g_signal_connect(handler_, "client-vanished", G_CALLBACK(OnVanished), this);
     GError* error = nullptr;
     if (!umockdev_testbed_attach_ioctl(testbed_, kDevice, handler_, &error)) {
         const std::string message = error ? error->message : "unknown error";
@@ -131,20 +134,11 @@ int SimulatedBoard::OnIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, voi
     return TRUE;
 }
 
-void SimulatedBoard::OnConnected(UMockdevIoctlBase*, UMockdevIoctlClient* client, void* self)
+void SimulatedBoard::OnConnected(UMockdevIoctlBase*, UMockdevIoctlClient*, void* self)
 {
     auto* board = static_cast<SimulatedBoard*>(self);
-    // The testbed tells of a program's close of the device (or its end) only through the
-    // client's "connected" property.
-    g_signal_connect(client, "notify::connected", G_CALLBACK(OnConnectionChanged), self);
     std::lock_guard lock(board->mutex_);
     board->Record("open");
-}
-
-void SimulatedBoard::OnConnectionChanged(UMockdevIoctlClient* client, void*, void* self)
-{
-    if (!umockdev_ioctl_client_get_connected(client))
-        OnVanished(nullptr, client, self);
 }
 
 void SimulatedBoard::OnVanished(UMockdevIoctlBase*, UMockdevIoctlClient* client, void* self)
@@ -163,8 +157,9 @@ void SimulatedBoard::OnVanished(UMockdevIoctlBase*, UMockdevIoctlClient* client,
 // Called with the mutex held.
 bool SimulatedBoard::HeldByAnother(UMockdevIoctlClient* client)
 {
-    // A program that ended without the testbed telling is found gone here, when the next one
-    // asks for the port.
+    // A program that closed the device without the testbed telling is found gone here, when the
+    // next one asks for the port: the registration holds a reference, so its connection can
+    // still be asked.
     if (registered_ && !umockdev_ioctl_client_get_connected(registered_)) {
         if (claimedBy_ == registered_)
             claimedBy_ = nullptr;

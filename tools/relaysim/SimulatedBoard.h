@@ -55,7 +55,6 @@ public:
 private:
     static int OnIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, void* self);
     static void OnConnected(UMockdevIoctlBase*, UMockdevIoctlClient*, void* self);
-    static void OnConnectionChanged(UMockdevIoctlClient* client, void* property, void* self);
     static void OnVanished(UMockdevIoctlBase*, UMockdevIoctlClient* client, void* self);
     void Answer(UMockdevIoctlClient* client);
     void AnswerWrite(UMockdevIoctlClient* client);

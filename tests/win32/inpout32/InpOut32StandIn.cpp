@@ -3,7 +3,10 @@
 // format, "write N 0xBB SECONDS.MICROSECONDS FUNCTION PORT WORD". With INPOUT_STANDIN_DRIVER=closed
 // it reports its driver as not open, as the real library does before it was once run as
 // administrator. With INPOUT_STANDIN_CRASH_AT=N the Nth write, once logged, crashes the process
-// with an access violation inside the library, as a faulty driver library could. Built with
+// with an access violation inside the library, as a faulty driver library could. With
+// INPOUT_STANDIN_LOCKED=1 each write holds a lock of the library's own (not re-entrant) while it
+// runs, as a library that serialises its callers may, so a write after such a crash waits for
+// ever. Built with
 // STANDIN_ORIGINAL_INTERFACE it exports only Inp32 and Out32, as the first versions of the
 // library do, which many PCs with a parallel port still have.
 
@@ -16,6 +19,27 @@
 namespace {
 
 int writes = 0;
+// A semaphore of one: unlike a critical section, the thread that holds it cannot take it again.
+HANDLE Writing()
+{
+    static HANDLE writing = CreateSemaphoreW(nullptr, 1, 1, nullptr);
+    return writing;
+}
+
+// Holds the library's lock for one write, when asked to.
+struct WriteLock {
+    const bool held = std::getenv("INPOUT_STANDIN_LOCKED") && *std::getenv("INPOUT_STANDIN_LOCKED");
+    WriteLock()
+    {
+        if (held)
+            WaitForSingleObject(Writing(), INFINITE);
+    }
+    ~WriteLock()
+    {
+        if (held)
+            ReleaseSemaphore(Writing(), 1, nullptr);
+    }
+};
 
 void Log(const char* line)
 {
@@ -56,6 +80,7 @@ extern "C" {
 
 __declspec(dllexport) void __stdcall Out32(short port, short data)
 {
+    const WriteLock lock;
     LogWrite("Out32", static_cast<unsigned short>(port), static_cast<unsigned short>(data));
 }
 
@@ -75,6 +100,7 @@ __declspec(dllexport) BOOL __stdcall IsInpOutDriverOpen()
 
 __declspec(dllexport) void __stdcall DlPortWritePortUshort(unsigned short port, unsigned short data)
 {
+    const WriteLock lock;
     LogWrite("DlPortWritePortUshort", port, data);
 }
 #endif
