@@ -2,8 +2,12 @@
 
 #include <cstdint>
 
-// The least a program can do to drive the relay port: find the ppdev node at 0x378, claim it
-// exclusively and write the data lines. The bare benchmark programs use it so that their port
-// work is the console's, without the console's error handling. Ends the process on a failure.
+// The least a program can do to drive the relay port: claim its ppdev node exclusively and
+// write the data lines. The benchmark programs use it so that their port work is the console's,
+// without the console's error handling. Each function ends the process on a failure.
+
+// Opens /dev/parport0, where the simulated board and a PC's first port both stand.
 void BarePortOpen();
+// Opens the parportN whose base address is `address`, found as the console finds it.
+void BarePortOpenAt(unsigned long address);
 void BarePortWrite(std::uint8_t byte);

@@ -1,36 +1,49 @@
 #!/usr/bin/env bash
-# The benchmark harness: the console, a bare Qt window and a bare Xlib window side by side in
-# one private Xvfb, each on the simulated board, in turns (the order rotates run by run, so
-# that a noisy moment of a shared machine falls on every program alike). Prints the table and
-# keeps the raw figures.
+# The benchmark harness: the console beside the programs it is measured against, in one private
+# Xvfb, in turns (the order rotates round by round, so that a noisy moment of a shared machine
+# falls on every program alike, and each round gives one paired ratio). Prints the table with
+# the targets and keeps the raw figures.
 #
 #   bench/run.sh BUILD_DIR RESULT_DIR [--runs N] [--clicks N] [--rss-at N[,N]...]
+#                [--windows WIN32_BUILD_DIR [--prefix WINE_PREFIX]]
 #
-# --runs     starts of each program (9); each start measures map, first frame and --clicks
-#            clicks (25): latency, X requests and main-thread CPU per click
-# --rss-at   after the runs, one more start of each program clicks quickly and notes its
-#            resident memory after each number of clicks (1000)
+# Linux (default): the console, the same window in plain Qt Widgets (the reference), a bare Qt
+# window and a bare Xlib window, each on the simulated board.
+# --windows  the Windows console from WIN32_BUILD_DIR and a bare Win32 window under Wine, each
+#            writing through the stand-in port driver library, whose log stands for the board's.
+#            --prefix names a prepared Wine prefix (tests/win32/prefix.sh) to copy; without it
+#            one is prepared (about 15 s).
+# --runs     rounds (15); each start measures map, first frame and --clicks clicks (25):
+#            latency, X requests and main-thread CPU per click
+# --rss-at   after the rounds, one more start of each program clicks quickly and notes its
+#            resident memory after each number of clicks (1000); the programs beside the
+#            console stop at the first number
+# One start of each program before the rounds, not counted, takes the first-start costs (disk
+# cache, Wine's first process) that would otherwise fall on whichever program came first.
 set -euo pipefail
 
 build=$(cd "$1" && pwd)
 results=$2
 shift 2
-runs=9 clicks=25 rss_at=1000
+runs=15 clicks=25 rss_at=1000 windows='' prefix=''
 while [ $# -gt 0 ]; do
     case $1 in
     --runs) runs=$2 ;;
     --clicks) clicks=$2 ;;
     --rss-at) rss_at=$2 ;;
+    --windows) windows=$(cd "$2" && pwd) ;;
+    --prefix) prefix=$2 ;;
     *) echo "bench/run.sh: unknown option $1" >&2; exit 2 ;;
     esac
     shift 2
 done
+here=$(cd "$(dirname "$0")" && pwd)
 
 mkdir -p "$results"
-raw=$results/raw.txt
 work=$(mktemp -d "${TMPDIR:-/tmp}/console-bench.XXXXXX")
 xvfb=
 cleanup() {
+    [ -n "$windows" ] && WINEPREFIX=$work/prefix wineserver -k 2>/dev/null
     [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
     rm -rf "$work"
 }
@@ -44,42 +57,93 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 export DISPLAY=":$(head -n1 "$work/display")"
 export XDG_RUNTIME_DIR=$work
 
-programs=(console qt xlib)
-declare -A PROGRAM=([console]=$build/control-grua [qt]=$build/bench/bench-bare-qt [xlib]=$build/bench/bench-bare-xlib)
-# Where to click, in client coordinates: two motions in turn on the console, so that every click
-# changes two lamps; the button of each bare window.
-declare -A AT=([console]="--at 156,80 --at 155,139" [qt]="--at 200,100" [xlib]="--at 200,100")
-# For memory, the console's every motion and stop button in turn (not Salir, which ends it).
-declare -A AT_RSS=([console]="--at 156,80 --at 155,139 --at 156,198 --at 155,256 --at 63,169 --at 156,227
-    --at 156,111 --at 156,169 --at 523,84 --at 523,143 --at 523,201 --at 523,259 --at 429,172 --at 523,230
-    --at 524,172 --at 523,114" [qt]="--at 200,100" [xlib]="--at 200,100")
+# Console positions to click, in client coordinates: two motions in turn (every click changes
+# two lamps); for memory, every motion and stop button in turn (not Salir, which ends it).
+console_at=(156,80 155,139)
+console_rss_at=(156,80 155,139 156,198 155,256 63,169 156,227 156,111 156,169 523,84 523,143 523,201 523,259
+    429,172 523,230 524,172 523,114)
+declare -A COMMAND AT AT_RSS
+at() { # DX DY X,Y... : the --at options for points moved by (DX, DY)
+    local dx=$1 dy=$2 point
+    shift 2
+    for point in "$@"; do echo -n "--at $((${point%,*} + dx)),$((${point#*,} + dy)) "; done
+}
 
-probe() { # name run clicks rss-at
+if [ -z "$windows" ]; then
+    raw=$results/raw.txt table=$results/table.md targets=linux
+    programs=(console reference bare-qt bare-xlib)
+    board() { echo "$build/relaysim --log $work/board.log -- $build/bench/bench-stamp-exec $1"; }
+    COMMAND=([console]=$(board "$build/control-grua") [reference]=$(board "$build/bench/bench-same-window-qt")
+        [bare-qt]=$(board "$build/bench/bench-bare-qt") [bare-xlib]=$(board "$build/bench/bench-bare-xlib"))
+    AT=([console]=$(at 0 0 "${console_at[@]}") [reference]=$(at 0 0 "${console_at[@]}")
+        [bare-qt]="--at 200,100" [bare-xlib]="--at 200,100")
+    AT_RSS=([console]=$(at 0 0 "${console_rss_at[@]}") [reference]=$(at 0 0 "${console_rss_at[@]}")
+        [bare-qt]="--at 200,100" [bare-xlib]="--at 200,100")
+    unmanaged=
+else
+    raw=$results/raw-windows.txt table=$results/table-windows.md targets=windows
+    programs=(console bare-win32)
+    export WINEPREFIX=$work/prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    if [ -n "$prefix" ]; then
+        cp -a "$prefix" "$WINEPREFIX"
+    else
+        bash "$here/../tests/win32/prefix.sh" "$WINEPREFIX" >"$work/prefix.log" 2>&1 ||
+            { cat "$work/prefix.log" >&2; exit 1; }
+    fi
+    # Both programs beside the stand-in library, as the console stands beside the real one.
+    mkdir "$work/app"
+    cp "$windows/control-grua.exe" "$windows/bench/bench-bare-win32.exe" "$windows/tests/standin/inpout32.dll" \
+        "$work/app/"
+    # One wineserver for the whole run, so that no start pays for starting it.
+    wineserver -p
+    export INPOUT_STANDIN_LOG=$work/board.log
+    # Wine never gets the right to raw I/O.
+    under_wine() {
+        echo "setpriv --bounding-set -sys_rawio --inh-caps -sys_rawio $build/bench/bench-stamp-exec" \
+            "$(command -v wine) $work/app/$1"
+    }
+    COMMAND=([console]=$(under_wine control-grua.exe) [bare-win32]=$(under_wine bench-bare-win32.exe))
+    # Wine draws the Windows frame inside the X window: the console's client area starts at
+    # (3, 22), the bare window's (with a sizing border) at (4, 23).
+    AT=([console]=$(at 3 22 "${console_at[@]}") [bare-win32]="--at 204,123")
+    AT_RSS=([console]=$(at 3 22 "${console_rss_at[@]}") [bare-win32]="--at 204,123")
+    unmanaged=--unmanaged
+fi
+
+probe() { # name run clicks rss-at out
     local at=${AT[$1]}
     [ -n "$4" ] && at=${AT_RSS[$1]}
     # shellcheck disable=SC2086
-    "$build/bench/bench-xprobe" --name "$1" --run "$2" --log "$work/board.log" --stamp "$work/stamp" --out "$raw" \
-        $at --clicks "$3" ${4:+--rss-at "$4"} \
-        -- "$build/relaysim" --log "$work/board.log" -- "$build/bench/bench-stamp-exec" "${PROGRAM[$1]}" \
-        2>>"$results/messages.txt"
+    "$build/bench/bench-xprobe" --name "$1" --run "$2" --log "$work/board.log" --stamp "$work/stamp" --out "$5" \
+        $at --clicks "$3" ${4:+--rss-at "$4"} $unmanaged -- ${COMMAND[$1]} 2>>"$results/messages.txt"
 }
 
 {
     echo "# $(date -u +%FT%TZ) $(uname -r) $(nproc) cores; runs $runs, clicks $clicks, rss-at $rss_at"
-    echo "# commit $(git -C "$(dirname "$0")" rev-parse --short HEAD 2>/dev/null || echo unknown)"
+    echo "# commit $(git -C "$here" rev-parse --short HEAD 2>/dev/null || echo unknown)"
+    [ -z "$windows" ] || echo "# $(wine --version)"
+    echo "# programs ${programs[*]}"
 } >"$raw"
 : >"$results/messages.txt"
+for name in "${programs[@]}"; do
+    probe "$name" 0 1 "" "$work/warm-up.txt" >/dev/null
+done
+count=${#programs[@]}
 for run in $(seq "$runs"); do
-    for i in 0 1 2; do
-        probe "${programs[$(((run + i) % 3))]}" "$run" "$clicks" ""
+    for i in $(seq 0 $((count - 1))); do
+        probe "${programs[$(((run + i) % count))]}" "$run" "$clicks" "" "$raw"
     done
 done
 if [ -n "$rss_at" ]; then
     for name in "${programs[@]}"; do
-        probe "$name" 0 0 "$rss_at"
+        if [ "$name" = console ]; then
+            probe "$name" 0 0 "$rss_at" "$raw"
+        else
+            probe "$name" 0 0 "${rss_at%%,*}" "$raw"
+        fi
     done
 fi
 echo
-"$build/bench/bench-table" "$raw" | tee "$results/table.md"
+"$build/bench/bench-table" "$raw" --targets "$targets" | tee "$table"
 echo
 echo "Raw figures: $raw"

@@ -2,7 +2,7 @@
 // server and the board see it. One start per call; the harness (bench/run.sh) calls it in turns.
 //
 //   xprobe --name NAME --run N --log BOARD_LOG --stamp STAMP_FILE --out RAW_FILE
-//          --at X,Y [--at X,Y]... [--clicks N] [--rss-at N[,N]...] -- COMMAND...
+//          --at X,Y [--at X,Y]... [--clicks N] [--rss-at N[,N]...] [--unmanaged] -- COMMAND...
 //
 // COMMAND must run the program through bench-stamp-exec (which notes the exec instant and the
 // pid in STAMP_FILE) on the board whose log is BOARD_LOG. Measured, appended to RAW_FILE:
@@ -15,9 +15,13 @@
 //           extension), and the CPU time of its main thread (schedstat);
 //   rss:    resident memory (and its parts) after each --rss-at number of quick clicks, and the
 //           peak.
-// The program is closed through WM_DELETE_WINDOW at the end.
+// The program's window is its first top-level window that maps (of its own process, where the
+// window names one); --unmanaged takes override-redirect windows too, which is what Wine makes
+// of a Windows program's windows where no window manager runs. The program is closed through
+// WM_DELETE_WINDOW at the end.
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xdamage.h>
@@ -47,6 +51,7 @@ struct Options {
     std::string name, log, stamp, out;
     int run = 0;
     int clicks = 0;
+    bool unmanaged = false;
     std::vector<long> rssAt;
     std::vector<std::pair<int, int>> at;
     std::vector<std::string> command;
@@ -84,6 +89,10 @@ Options Parse(int argc, char** argv)
         if (word == "--") {
             ++i;
             break;
+        }
+        if (word == "--unmanaged") {
+            o.unmanaged = true;
+            continue;
         }
         if (i + 1 >= argc)
             Die("missing value after " + word);
@@ -270,6 +279,39 @@ private:
     std::vector<bool> painted_;
 };
 
+int damageOpcode = -1;
+
+// Windows come and go while a program starts: a window may be gone before it is watched, or be
+// one that takes no drawing (Wine makes input-only ones), and then its damage object is none.
+// Such errors of watching are ignored;
+// any other ends the probe, as Xlib's own handler would.
+int OnXError(Display* dpy, XErrorEvent* error)
+{
+    if (error->error_code == BadWindow || error->error_code == BadDrawable || error->request_code == damageOpcode)
+        return 0;
+    char text[256];
+    XGetErrorText(dpy, error->error_code, text, sizeof text);
+    Die(std::string("X error: ") + text + " (request " + std::to_string(error->request_code) + ")");
+}
+
+// False only where the window names a process other than `pid` (another Wine process, say).
+bool OfProcess(Display* dpy, Window window, int pid)
+{
+    const Atom property = XInternAtom(dpy, "_NET_WM_PID", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool ours = true;
+    if (XGetWindowProperty(dpy, window, property, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after, &data) ==
+            Success &&
+        data && format == 32 && items == 1 && pid > 0)
+        ours = int(*reinterpret_cast<unsigned long*>(data)) == pid;
+    if (data)
+        XFree(data);
+    return ours;
+}
+
 double Percentile(std::vector<double> values, double p)
 {
     if (values.empty())
@@ -294,6 +336,9 @@ int main(int argc, char** argv)
         Die("the X server has no DAMAGE");
     if (!XRecordQueryVersion(dpy, &major, &minor))
         Die("the X server has no RECORD");
+    int damageFirstEvent = 0, damageFirstError = 0;
+    XQueryExtension(dpy, "DAMAGE", &damageOpcode, &damageFirstEvent, &damageFirstError);
+    XSetErrorHandler(OnXError);
     RequestCount count;
     int shmEvent = 0, shmError = 0;
     XQueryExtension(dpy, "MIT-SHM", &count.shmOpcode, &shmEvent, &shmError);
@@ -336,11 +381,13 @@ int main(int argc, char** argv)
         }
         XEvent e;
         XNextEvent(dpy, &e);
-        if (e.type == CreateNotify && e.xcreatewindow.parent == root && !e.xcreatewindow.override_redirect) {
+        if (e.type == CreateNotify && e.xcreatewindow.parent == root &&
+            (o.unmanaged || !e.xcreatewindow.override_redirect)) {
             // Watched from creation, so that no painting after the map is missed.
             damages[e.xcreatewindow.window] =
                 XDamageCreate(dpy, e.xcreatewindow.window, XDamageReportRawRectangles);
-        } else if (e.type == MapNotify && !window && damages.count(e.xmap.window)) {
+        } else if (e.type == MapNotify && !window && damages.count(e.xmap.window) &&
+                   OfProcess(dpy, e.xmap.window, StampedPid(o.stamp))) {
             mapAt = NowMs();
             window = e.xmap.window;
             XWindowAttributes attributes;

@@ -1,18 +1,33 @@
 #!/usr/bin/env bash
-# Measures the console beside a bare Qt window and a bare Xlib window (start-up, click to port,
-# X requests and CPU per click, memory) and prints the table; not part of the tests.
-#   scripts/bench.sh            9 starts of each, 25 clicks each, memory after 1,000 clicks (about 2 min)
-#   scripts/bench.sh --long     the same, and memory after 10,000 and 100,000 clicks (about 5 min more)
-# Raw figures and the table go to $BUILD_DIR/bench-results/ (build/ unless set).
+# Measures the console beside the programs it is held against and prints the table with its
+# targets (docs/performance.md says what each figure is); not part of the tests.
+#   scripts/bench.sh            Linux: the console, the same window in plain Qt Widgets, a bare
+#                               Qt window and a bare Xlib window; 15 rounds of starts with 25
+#                               clicks each, memory after 1,000 clicks, and the console's after
+#                               10,000 and 100,000 (about 6 minutes)
+#   scripts/bench.sh --windows  the same under Wine: the Windows console beside a bare Win32
+#                               window; 15 rounds, memory after 1,000 clicks (about 2.5 minutes)
+#   --quick                     (after either) 5 rounds and memory after 1,000 clicks only: a
+#                               look while working, too few rounds for a table
+# Raw figures and the tables go to $BUILD_DIR/bench-results/ (build/ unless set).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-rss_at=1000
-case "${1:-}" in
-"") ;;
---long) rss_at=1000,10000,100000 ;;
-*) echo "usage: scripts/bench.sh [--long]" >&2; exit 2 ;;
-esac
+platform=linux quick=
+for option in "$@"; do
+    case $option in
+    --windows) platform=windows ;;
+    --quick) quick=1 ;;
+    *) echo "usage: scripts/bench.sh [--windows] [--quick]" >&2; exit 2 ;;
+    esac
+done
 scripts/install-deps.sh test
 scripts/build.sh >/dev/null
 build=${BUILD_DIR:-build}
-exec bench/run.sh "$build" "$build/bench-results" --rss-at "$rss_at"
+options=(--runs 15 --rss-at 1000,10000,100000)
+[ "$platform" = windows ] && options=(--runs 15 --rss-at 1000)
+[ -n "$quick" ] && options=(--runs 5 --rss-at 1000)
+if [ "$platform" = windows ]; then
+    scripts/build-windows.sh >/dev/null
+    options+=(--windows "${WIN32_BUILD_DIR:-build-win32}")
+fi
+exec bench/run.sh "$build" "$build/bench-results" "${options[@]}"
