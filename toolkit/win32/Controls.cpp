@@ -8,10 +8,10 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace {
 
-const wchar_t* const kControlProperty = L"ControlGrua.Control";
 const wchar_t* const kShapeClass = L"ControlGruaShape";
 
 // Control ids of our own: 1 and 2 are IDOK and IDCANCEL, which the dialog keys send.
@@ -54,22 +54,21 @@ std::unique_ptr<TControl::Native> NativeChild(TControl::Native::Kind kind, const
     return native;
 }
 
-const wchar_t* const kClassProcedureProperty = L"ControlGrua.ClassProcedure";
-
 // Classic subclassing, which every Windows has: the control's window procedure is replaced by
-// ours, and the class's own is kept in a property of the window and called for the rest.
-// (comctl32's SetWindowSubclass may be exported only by ordinal on Windows XP.)
-void Subclass(HWND hwnd, WNDPROC procedure)
+// ours, and the class's own is kept with the control and called for the rest. (comctl32's
+// SetWindowSubclass may be exported only by ordinal on Windows XP.)
+void Subclass(TControl& control, WNDPROC procedure)
 {
-    const LONG_PTR previous = SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure));
-    SetPropW(hwnd, kClassProcedureProperty, reinterpret_cast<HANDLE>(previous));
+    TControl::Native& native = control.GetNative();
+    native.procedure = procedure;
+    native.classProcedure =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtrW(native.hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure)));
 }
 
 LRESULT CallClassProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    const auto previous = reinterpret_cast<WNDPROC>(GetPropW(hwnd, kClassProcedureProperty));
-    if (message == WM_NCDESTROY)
-        RemovePropW(hwnd, kClassProcedureProperty);
+    TControl* control = ControlOf(hwnd);
+    const WNDPROC previous = control ? control->GetNative().classProcedure : nullptr;
     return previous ? CallWindowProcW(previous, hwnd, message, wParam, lParam)
                     : DefWindowProcW(hwnd, message, wParam, lParam);
 }
@@ -186,14 +185,30 @@ TControl::Native::~Native()
         DestroyWindow(hwnd);
 }
 
+namespace {
+
+// Every window the toolkit made, with its control. A table of the process rather than a window
+// property: under Wine each property read is a request to the server, and every message to a
+// control asks for its control.
+std::unordered_map<HWND, TControl*>& Controls()
+{
+    static std::unordered_map<HWND, TControl*> controls;
+    return controls;
+}
+
+} // namespace
+
 TControl* ControlOf(HWND hwnd)
 {
-    return static_cast<TControl*>(GetPropW(hwnd, kControlProperty));
+    if (!hwnd)
+        return nullptr;
+    const auto found = Controls().find(hwnd);
+    return found == Controls().end() ? nullptr : found->second;
 }
 
 void Attach(HWND hwnd, TControl& control)
 {
-    SetPropW(hwnd, kControlProperty, &control);
+    Controls()[hwnd] = &control;
 }
 
 TControl::TControl(std::string name, TControl* parent, std::unique_ptr<Native> native)
@@ -204,13 +219,24 @@ TControl::TControl(std::string name, TControl* parent, std::unique_ptr<Native> n
 
 TControl::~TControl()
 {
-    if (IsWindow(native_->hwnd))
-        RemovePropW(native_->hwnd, kControlProperty);
+    // A window that outlives its control gets its class's own procedure back, and is no longer
+    // found as a control.
+    if (native_->classProcedure && IsWindow(native_->hwnd) &&
+        GetWindowLongPtrW(native_->hwnd, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(native_->procedure))
+        SetWindowLongPtrW(native_->hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(native_->classProcedure));
+    const auto found = Controls().find(native_->hwnd);
+    if (found != Controls().end() && found->second == this)
+        Controls().erase(found);
 }
 
 void TControl::SetText(const std::string& text)
 {
-    SetWindowTextW(HwndOf(*this), Widen(text).c_str());
+    // The same text again changes nothing: a static control would repaint it at once.
+    std::wstring wide = Widen(text);
+    if (wide == native_->caption)
+        return;
+    native_->caption = std::move(wide);
+    SetWindowTextW(HwndOf(*this), native_->caption.c_str());
 }
 
 std::string TControl::Text() const
@@ -228,16 +254,19 @@ void TControl::SetHint(const std::string& hint)
     HWND tooltip = form.GetNative().tooltip;
     if (!tooltip || &form == this)
         return;
-    // The tool is the control's own window, and the tooltip watches its mouse messages itself.
+    // The tool is the control's own window. A button passes its mouse messages on to the
+    // tooltip itself (ButtonProc); the tooltip watches any other control's by subclassing it.
+    const bool relaysItself = native_->kind == Native::Kind::Button;
     std::wstring text = Widen(hint);
     TOOLINFOW tool{};
     tool.cbSize = TTTOOLINFOW_V2_SIZE;
-    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.uFlags = TTF_IDISHWND | (relaysItself ? 0 : TTF_SUBCLASS);
     tool.hwnd = GetParent(HwndOf(*this));
     tool.uId = UINT_PTR(HwndOf(*this));
     tool.lpszText = text.data();
     SendMessageW(tooltip, TTM_DELTOOLW, 0, LPARAM(&tool));
     SendMessageW(tooltip, TTM_ADDTOOLW, 0, LPARAM(&tool));
+    native_->hintWindow = relaysItself ? tooltip : nullptr;
 }
 
 std::string TControl::Hint() const
@@ -324,7 +353,7 @@ TGroupBox::TGroupBox(std::string name, TControl& parent)
     : TControl(std::move(name), &parent,
                NativeChild(Native::Kind::GroupBox, L"BUTTON", BS_GROUPBOX | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, parent))
 {
-    Subclass(HwndOf(*this), GroupBoxProc);
+    Subclass(*this, GroupBoxProc);
 }
 
 TLabel::TLabel(std::string name, TControl& parent)
@@ -350,9 +379,36 @@ namespace {
 
 // A button that acts on press does so the moment the mouse button or Space goes down, after the
 // button has drawn itself pressed; its release then does nothing more.
+// What the tooltip would see through a subclass of its own: the mouse messages that show, move
+// and hide a hint. (Its subclass would ask the system for its data at every message.)
+void RelayToHint(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+        break;
+    default:
+        return;
+    }
+    TControl* control = ControlOf(hwnd);
+    HWND tooltip = control ? control->GetNative().hintWindow : nullptr;
+    if (!tooltip)
+        return;
+    const DWORD position = GetMessagePos();
+    MSG relayed{hwnd, message, wParam, lParam, DWORD(GetMessageTime()),
+                POINT{short(LOWORD(position)), short(HIWORD(position))}};
+    SendMessageW(tooltip, TTM_RELAYEVENT, 0, LPARAM(&relayed));
+}
+
 LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     try {
+        RelayToHint(hwnd, message, wParam, lParam);
         // The button class turns the second press of a double click on an owner-drawn button
         // into a notification of its own and no click: here it is a press like the first, so
         // that two quick clicks are two clicks, as everywhere else.
@@ -379,7 +435,7 @@ TBitBtn::TBitBtn(std::string name, TControl& parent)
     : TControl(std::move(name), &parent,
                NativeChild(Native::Kind::Button, L"BUTTON", BS_OWNERDRAW | WS_TABSTOP, 0, parent))
 {
-    Subclass(HwndOf(*this), ButtonProc);
+    Subclass(*this, ButtonProc);
 }
 
 namespace {
@@ -438,7 +494,7 @@ void DrawButton(const DRAWITEMSTRUCT& item)
 
     // The glyph left of the caption, the two centred together; a pressed button's face moves
     // down and right by a pixel.
-    const std::wstring caption = Widen(button->Text());
+    const std::wstring& caption = native.caption;
     HGDIOBJ oldFont = SelectObject(dc, native.font ? native.font : GetStockObject(DEFAULT_GUI_FONT));
     SIZE text{0, 0};
     if (!caption.empty())

@@ -17,6 +17,8 @@ struct TControl::Native {
     Kind kind;
     HWND hwnd;
     std::string hint;
+    std::wstring caption;     // the text as last set, which a button's drawing needs at every paint
+    HWND hintWindow = nullptr; // the tooltip a control passes its mouse messages on to itself
     TCursor cursor = crDefault;
     HFONT font = nullptr;     // shared from the font cache, never deleted here
     bool ownFont = false;     // false: the parent's font, passed down when the parent's changes
@@ -26,6 +28,8 @@ struct TControl::Native {
     int glyphSide = 0;
     COLORREF glyphKey = 0;    // the transparent colour of the glyphs
     HWND tooltip = nullptr;   // a form's tooltip window, shared by its controls
+    WNDPROC procedure = nullptr;      // a subclassed control's procedure, ours
+    WNDPROC classProcedure = nullptr; // and the one of its class, which ours calls for the rest
 };
 
 inline HWND HwndOf(const TControl& control)
