@@ -15,7 +15,7 @@ contents)
     [ "$listed" = "LEEME.txt LICENCIA.txt control-grua-prueba.exe control-grua.exe" ] || fail "the zip holds [$listed]"
     for program in "$CONSOLE" "$WIN32_BUILD/control-grua-prueba.exe"; do
         imports=$(i686-w64-mingw32-objdump -p "$program" | awk '/DLL Name:/ {print toupper($3)}' | sort | paste -sd' ' -)
-        [ "$imports" = "ADVAPI32.DLL COMCTL32.DLL GDI32.DLL KERNEL32.DLL MSIMG32.DLL MSVCRT.DLL USER32.DLL" ] ||
+        [ "$imports" = "ADVAPI32.DLL COMCTL32.DLL GDI32.DLL KERNEL32.DLL MSVCRT.DLL USER32.DLL" ] ||
             fail "$(basename "$program") imports [$imports]"
     done
     ;;

@@ -161,6 +161,20 @@ const wchar_t* ShapeClass()
     return kShapeClass;
 }
 
+// A window off the screen gets its whole picture when it shows: asking for a repaint before
+// then only costs requests (under Wine each a round trip to the server), dozens of them while
+// the window is being built.
+bool Shown(HWND hwnd)
+{
+    return IsWindowVisible(hwnd);
+}
+
+void Repaint(HWND hwnd, BOOL erase)
+{
+    if (Shown(hwnd))
+        InvalidateRect(hwnd, nullptr, erase);
+}
+
 // Every control below a form whose font is inherited takes the new one.
 void PassFontDown(HWND parent, HFONT font)
 {
@@ -169,7 +183,7 @@ void PassFontDown(HWND parent, HFONT font)
         if (!control || control->GetNative().ownFont)
             continue;
         control->GetNative().font = font;
-        SendMessageW(child, WM_SETFONT, WPARAM(font), TRUE);
+        SendMessageW(child, WM_SETFONT, WPARAM(font), Shown(child));
         PassFontDown(child, font);
     }
 }
@@ -178,9 +192,8 @@ void PassFontDown(HWND parent, HFONT font)
 
 TControl::Native::~Native()
 {
-    for (HBITMAP image : glyphs)
-        if (image)
-            DeleteObject(image);
+    for (MaskedImage& image : glyphs)
+        DeleteMaskedImage(image);
     if (kind == Kind::Form && hwnd)
         DestroyWindow(hwnd);
 }
@@ -289,7 +302,7 @@ void TControl::SetFont(const TFont& font)
     native_->font = FontOf(font);
     native_->ownFont = true;
     native_->textColor = font.color;
-    SendMessageW(HwndOf(*this), WM_SETFONT, WPARAM(native_->font), TRUE);
+    SendMessageW(HwndOf(*this), WM_SETFONT, WPARAM(native_->font), Shown(HwndOf(*this)));
     PassFontDown(HwndOf(*this), native_->font);
     // A form's hints are in its font: the tooltip's own default may measure its text in a
     // font it then does not draw with.
@@ -300,12 +313,12 @@ void TControl::SetFont(const TFont& font)
 void TControl::SetColor(TColor color)
 {
     native_->color = color;
-    InvalidateRect(HwndOf(*this), nullptr, TRUE);
+    Repaint(HwndOf(*this), TRUE);
 }
 
 void TControl::SetBounds(int left, int top, int width, int height)
 {
-    MoveWindow(HwndOf(*this), left, top, width, height, TRUE);
+    MoveWindow(HwndOf(*this), left, top, width, height, Shown(HwndOf(*this)));
 }
 
 namespace {
@@ -365,14 +378,14 @@ TShape::TShape(std::string name, TControl& parent)
     : TControl(std::move(name), &parent, NativeChild(Native::Kind::Shape, ShapeClass(), 0, 0, parent))
 {
     HWND hwnd = HwndOf(*this);
-    pen_.OnChange([hwnd] { InvalidateRect(hwnd, nullptr, FALSE); });
-    brush_.OnChange([hwnd] { InvalidateRect(hwnd, nullptr, FALSE); });
+    pen_.OnChange([hwnd] { Repaint(hwnd, FALSE); });
+    brush_.OnChange([hwnd] { Repaint(hwnd, FALSE); });
 }
 
 void TShape::SetShape(TShapeType shape)
 {
     shape_ = shape;
-    InvalidateRect(HwndOf(*this), nullptr, FALSE);
+    Repaint(HwndOf(*this), FALSE);
 }
 
 namespace {
@@ -443,16 +456,26 @@ namespace {
 void SetButtonGlyph(TControl& button, const Glyph& glyph)
 {
     TControl::Native& native = button.GetNative();
-    for (HBITMAP& image : native.glyphs) {
+    for (MaskedImage& image : native.glyphs)
+        DeleteMaskedImage(image);
+    native.glyphSide = 0;
+    // The images are masked once here, not at every paint; the glyph's own bitmaps then go.
+    try {
+        for (int i = 0; i < 2; ++i)
+            if (glyph.images[i])
+                native.glyphs[i] = MaskImage(glyph.images[i], glyph.side, glyph.key);
+    } catch (...) {
+        for (HBITMAP image : glyph.images)
+            if (image)
+                DeleteObject(image);
+        throw;
+    }
+    for (HBITMAP image : glyph.images)
         if (image)
             DeleteObject(image);
-        image = nullptr;
-    }
-    native.glyphs[0] = glyph.images[0];
-    native.glyphs[1] = glyph.images[1];
-    native.glyphSide = glyph.side;
-    native.glyphKey = glyph.key;
-    InvalidateRect(HwndOf(button), nullptr, TRUE);
+    if (native.glyphs[0].mask)
+        native.glyphSide = glyph.side;
+    Repaint(HwndOf(button), TRUE);
 }
 
 } // namespace
@@ -500,18 +523,14 @@ void DrawButton(const DRAWITEMSTRUCT& item)
     if (!caption.empty())
         GetTextExtentPoint32W(dc, caption.c_str(), int(caption.size()), &text);
     constexpr int kSpacing = 4;
-    const int side = native.glyphs[0] ? native.glyphSide : 0;
+    const int side = native.glyphs[0].mask ? native.glyphSide : 0;
     const int total = side + (side && text.cx ? kSpacing : 0) + text.cx;
     const int shift = pressed ? 1 : 0;
     int x = (face.right - face.left - total) / 2 + shift;
     const int middle = (face.bottom - face.top) / 2 + shift;
     if (side) {
-        HBITMAP image = disabled && native.glyphs[1] ? native.glyphs[1] : native.glyphs[0];
-        HDC source = CreateCompatibleDC(dc);
-        HGDIOBJ oldBitmap = SelectObject(source, image);
-        TransparentBlt(dc, x, middle - side / 2, side, side, source, 0, 0, side, side, native.glyphKey);
-        SelectObject(source, oldBitmap);
-        DeleteDC(source);
+        const MaskedImage& image = disabled && native.glyphs[1].mask ? native.glyphs[1] : native.glyphs[0];
+        DrawMaskedImage(dc, x, middle - side / 2, side, image);
         x += side + (text.cx ? kSpacing : 0);
     }
     if (!caption.empty()) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -38,7 +39,7 @@ HBITMAP ScreenBitmap(int width, int height)
     return bitmap;
 }
 
-// One image of a glyph as a bitmap that TransparentBlt draws with the glyph's key colour.
+// One image of a glyph as a bitmap, its key colour where it is transparent.
 HBITMAP BitmapOf(const GlyphPicture& glyph, int index)
 {
     BITMAPINFO info{};
@@ -134,4 +135,90 @@ Glyph StockGlyph(TBitBtnKind kind)
     glyph.images[0] = DrawAbort(true);
     glyph.images[1] = DrawAbort(false);
     return glyph;
+}
+
+namespace {
+
+HBITMAP Section32(int side, std::uint32_t*& pixels)
+{
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = side;
+    info.bmiHeader.biHeight = -side;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bitmap)
+        throw Exception("No se puede preparar una imagen de botón (error de Windows " +
+                        std::to_string(GetLastError()) + ").");
+    pixels = static_cast<std::uint32_t*>(bits);
+    return bitmap;
+}
+
+} // namespace
+
+MaskedImage MaskImage(HBITMAP image, int side, COLORREF key)
+{
+    BITMAP shape{};
+    GetObjectW(image, sizeof shape, &shape);
+    const int width = int(shape.bmWidth), height = int(shape.bmHeight);
+    // The whole image as 32-bit pixels, top row first: 0x00RRGGBB.
+    std::vector<std::uint32_t> pixels(std::size_t(width) * std::size_t(height));
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    HDC screen = GetDC(nullptr);
+    const int read = GetDIBits(screen, image, 0, UINT(height), pixels.data(), &info, DIB_RGB_COLORS);
+    ReleaseDC(nullptr, screen);
+    if (read != height)
+        throw Exception("No se puede preparar una imagen de botón (error de Windows " +
+                        std::to_string(GetLastError()) + ").");
+    const std::uint32_t keyPixel = (std::uint32_t(GetRValue(key)) << 16) | (std::uint32_t(GetGValue(key)) << 8) |
+                                   std::uint32_t(GetBValue(key));
+    MaskedImage masked;
+    std::uint32_t* maskPixels = nullptr;
+    std::uint32_t* picturePixels = nullptr;
+    masked.mask = Section32(side, maskPixels);
+    try {
+        masked.picture = Section32(side, picturePixels);
+    } catch (...) {
+        DeleteObject(masked.mask);
+        throw;
+    }
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const std::uint32_t pixel =
+                y < height && x < width ? pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)] & 0x00FFFFFFu
+                                        : keyPixel;
+            const bool transparent = pixel == keyPixel;
+            maskPixels[y * side + x] = transparent ? 0x00FFFFFFu : 0;
+            picturePixels[y * side + x] = transparent ? 0 : pixel;
+        }
+    return masked;
+}
+
+void DeleteMaskedImage(MaskedImage& image)
+{
+    if (image.mask)
+        DeleteObject(image.mask);
+    if (image.picture)
+        DeleteObject(image.picture);
+    image = {};
+}
+
+void DrawMaskedImage(HDC dc, int x, int y, int side, const MaskedImage& image)
+{
+    // One memory DC for every glyph of the process, made once.
+    static const HDC source = CreateCompatibleDC(nullptr);
+    HGDIOBJ previous = SelectObject(source, image.mask);
+    BitBlt(dc, x, y, side, side, source, 0, 0, SRCAND);
+    SelectObject(source, image.picture);
+    BitBlt(dc, x, y, side, side, source, 0, 0, SRCPAINT);
+    SelectObject(source, previous);
 }

@@ -3,6 +3,7 @@
 // The Win32 side of the toolkit. Only the toolkit's own Windows sources include this.
 
 #include "toolkit/Controls.h"
+#include "toolkit/win32/Glyphs.h"
 
 #include <windows.h>
 
@@ -24,9 +25,8 @@ struct TControl::Native {
     bool ownFont = false;     // false: the parent's font, passed down when the parent's changes
     TColor textColor = clWindowText;
     TColor color = clBtnFace; // the background a control is drawn on
-    HBITMAP glyphs[2] = {};   // a button's images, enabled and disabled
+    MaskedImage glyphs[2] = {}; // a button's images, enabled and disabled
     int glyphSide = 0;
-    COLORREF glyphKey = 0;    // the transparent colour of the glyphs
     HWND tooltip = nullptr;   // a form's tooltip window, shared by its controls
     WNDPROC procedure = nullptr;      // a subclassed control's procedure, ours
     WNDPROC classProcedure = nullptr; // and the one of its class, which ours calls for the rest
