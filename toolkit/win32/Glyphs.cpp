@@ -139,6 +139,13 @@ Glyph StockGlyph(TBitBtnKind kind)
 
 namespace {
 
+// One memory DC for every glyph of the process, made once.
+HDC GlyphDC()
+{
+    static const HDC dc = CreateCompatibleDC(nullptr);
+    return dc;
+}
+
 HBITMAP Section32(int side, std::uint32_t*& pixels)
 {
     BITMAPINFO info{};
@@ -173,9 +180,9 @@ MaskedImage MaskImage(HBITMAP image, int side, COLORREF key)
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    HDC screen = GetDC(nullptr);
-    const int read = GetDIBits(screen, image, 0, UINT(height), pixels.data(), &info, DIB_RGB_COLORS);
-    ReleaseDC(nullptr, screen);
+    // A memory DC, not the screen's: under Wine each DC of a window asks the server for its
+    // visible region.
+    const int read = GetDIBits(GlyphDC(), image, 0, UINT(height), pixels.data(), &info, DIB_RGB_COLORS);
     if (read != height)
         throw Exception("No se puede preparar una imagen de botón (error de Windows " +
                         std::to_string(GetLastError()) + ").");
@@ -214,8 +221,7 @@ void DeleteMaskedImage(MaskedImage& image)
 
 void DrawMaskedImage(HDC dc, int x, int y, int side, const MaskedImage& image)
 {
-    // One memory DC for every glyph of the process, made once.
-    static const HDC source = CreateCompatibleDC(nullptr);
+    const HDC source = GlyphDC();
     HGDIOBJ previous = SelectObject(source, image.mask);
     BitBlt(dc, x, y, side, side, source, 0, 0, SRCAND);
     SelectObject(source, image.picture);
