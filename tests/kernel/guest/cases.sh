@@ -136,7 +136,8 @@ console_signal() {
     pid=$(cat "/tmp/$1.pid")
     kill "-$2" "$pid"
     wait "$pid" 2>/dev/null
-    note "$1: ended by SIG$2 (status $?)"
+    status_seen=$?
+    note "$1: ended by SIG$2 (status $status_seen)"
     kill "$(cat "/tmp/$1.writer")" 2>/dev/null
 }
 
@@ -321,6 +322,32 @@ case_crash_while_moving() {
     expect_written console 0x3C
     console_signal console SEGV
     expect_register 0x00 ppdev
+}
+
+# Every fault and limit the crash net answers, each in a console of its own, on ppdev: the 0 of
+# the net reaches the data register before the console dies by the signal.
+case_every_fault_while_moving() {
+    drivers_loaded
+    # With each signal's number on x86: the shell reports a death by signal N as 128 + N.
+    for entry in SEGV:11 BUS:7 FPE:8 ILL:4 ABRT:6 TRAP:5 SYS:31 XCPU:24 XFSZ:25; do
+        signal=${entry%:*}
+        console_start console
+        expect_written console 0x33
+        console_signal console "$signal"
+        [ "$status_seen" = $((128 + ${entry#*:})) ] ||
+            fail "SIG$signal: the console ended with status $status_seen, not by the signal"
+        expect_register 0x00 ppdev
+    done
+}
+
+# The crash net by direct I/O: only the thread granted the port can write it, and it does.
+case_direct_io_crash_while_moving() {
+    no_parport_modules
+    console_start console
+    expect_written console 0x33
+    expect_register 0x33
+    console_signal console SEGV
+    expect_register 0x00
 }
 
 case_relays_off_after_probe() {
