@@ -39,13 +39,14 @@ HBITMAP ScreenBitmap(int width, int height)
     return bitmap;
 }
 
-// One image of a glyph as a bitmap, its key colour where it is transparent.
-HBITMAP BitmapOf(const GlyphPicture& glyph, int index)
+// A 32-bit bitmap whose pixels the program writes itself, top row first; `pixels` points at
+// them, 0x00RRGGBB each.
+HBITMAP Section32(int width, int height, std::uint32_t*& pixels)
 {
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = glyph.side;
-    info.bmiHeader.biHeight = -glyph.height; // top row first, as the picture's pixels are
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
@@ -54,8 +55,15 @@ HBITMAP BitmapOf(const GlyphPicture& glyph, int index)
     if (!bitmap)
         throw Exception("No se puede preparar una imagen de botón (error de Windows " +
                         std::to_string(GetLastError()) + ").");
-    // 0x00RRGGBB is the section's blue, green, red and unused byte in memory.
-    auto* pixels = static_cast<std::uint32_t*>(bits);
+    pixels = static_cast<std::uint32_t*>(bits);
+    return bitmap;
+}
+
+// One image of a glyph as a bitmap, its key colour where it is transparent.
+HBITMAP BitmapOf(const GlyphPicture& glyph, int index)
+{
+    std::uint32_t* pixels = nullptr;
+    HBITMAP bitmap = Section32(glyph.side, glyph.height, pixels);
     const std::vector<std::uint32_t>& image = glyph.images[index];
     for (std::size_t i = 0; i < image.size(); ++i)
         pixels[i] = image[i] & 0x00FFFFFFu;
@@ -146,23 +154,6 @@ HDC GlyphDC()
     return dc;
 }
 
-HBITMAP Section32(int side, std::uint32_t*& pixels)
-{
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = side;
-    info.bmiHeader.biHeight = -side;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!bitmap)
-        throw Exception("No se puede preparar una imagen de botón (error de Windows " +
-                        std::to_string(GetLastError()) + ").");
-    pixels = static_cast<std::uint32_t*>(bits);
-    return bitmap;
-}
 
 } // namespace
 
@@ -191,9 +182,9 @@ MaskedImage MaskImage(HBITMAP image, int side, COLORREF key)
     MaskedImage masked;
     std::uint32_t* maskPixels = nullptr;
     std::uint32_t* picturePixels = nullptr;
-    masked.mask = Section32(side, maskPixels);
+    masked.mask = Section32(side, side, maskPixels);
     try {
-        masked.picture = Section32(side, picturePixels);
+        masked.picture = Section32(side, side, picturePixels);
     } catch (...) {
         DeleteObject(masked.mask);
         throw;
