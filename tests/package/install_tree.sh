@@ -42,7 +42,8 @@ grep -q "RUN+=\"$prefix/libexec/control-grua/relays-off\"" "$root/lib/udev/rules
 grep -qx parport_pc "$root/lib/modules-load.d/control-grua.conf" && grep -qx ppdev "$root/lib/modules-load.d/control-grua.conf" ||
     fail "the modules-load file does not load parport_pc and ppdev"
 grep -qF "$(sed -n 3p "$SOURCE_DIR/LICENSE")" "$root/share/doc/control-grua/copyright" || fail "the copyright file lacks the licence"
-zcat "$root/share/man/man1/control-grua.1.gz" | grep -q '^\.SH SEGURIDAD' || fail "the manual page has no safety section"
+# Read whole before grep: with pipefail, a grep -q that stops at its match would fail the pipe.
+grep -q '^\.SH SEGURIDAD' <<<"$(zcat "$root/share/man/man1/control-grua.1.gz")" || fail "the manual page has no safety section"
 # The board answers --help with its usage, and every fault it names is in the manual page.
 usage=$("$root/libexec/control-grua/relaysim" --help) || fail "relaysim --help failed"
 grep -q '^usage: relaysim ' <<<"$usage" || fail "relaysim --help prints no usage: $usage"
@@ -51,7 +52,7 @@ for fault in $(sed -n 's/^ *faults: //p; s/^        \([a-z]\)/\1/p' <<<"$usage" 
     name=${fault%%=*}
     grep -qF -- "$name" <<<"$manual" || fail "the manual page does not list the board's fault $name"
 done
-zcat "$root/share/man/man1/control-grua-prueba.1.gz" | grep -q '^\.SH ANTES DE EMPEZAR' ||
+grep -q '^\.SH ANTES DE EMPEZAR' <<<"$(zcat "$root/share/man/man1/control-grua-prueba.1.gz")" ||
     fail "the wiring check's manual page does not say what to do before it"
 grep -qx 'Name=Prueba de cableado (Control de Grua Excavadora)' "$root/share/applications/control-grua-prueba.desktop" &&
     grep -qx 'Exec=control-grua-prueba' "$root/share/applications/control-grua-prueba.desktop" ||
