@@ -39,9 +39,8 @@ HBITMAP ScreenBitmap(int width, int height)
     return bitmap;
 }
 
-// A 32-bit bitmap whose pixels the program writes itself, top row first; `pixels` points at
-// them, 0x00RRGGBB each.
-HBITMAP Section32(int width, int height, std::uint32_t*& pixels)
+// How 32-bit pixels lie in memory, top row first, 0x00RRGGBB each.
+BITMAPINFO Layout32(int width, int height)
 {
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
@@ -50,6 +49,14 @@ HBITMAP Section32(int width, int height, std::uint32_t*& pixels)
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
+    return info;
+}
+
+// A 32-bit bitmap whose pixels the program writes itself, top row first; `pixels` points at
+// them, 0x00RRGGBB each.
+HBITMAP Section32(int width, int height, std::uint32_t*& pixels)
+{
+    BITMAPINFO info = Layout32(width, height);
     void* bits = nullptr;
     HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (!bitmap)
@@ -164,13 +171,7 @@ MaskedImage MaskImage(HBITMAP image, int side, COLORREF key)
     const int width = int(shape.bmWidth), height = int(shape.bmHeight);
     // The whole image as 32-bit pixels, top row first: 0x00RRGGBB.
     std::vector<std::uint32_t> pixels(std::size_t(width) * std::size_t(height));
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = Layout32(width, height);
     // A memory DC, not the screen's: under Wine each DC of a window asks the server for its
     // visible region.
     const int read = GetDIBits(GlyphDC(), image, 0, UINT(height), pixels.data(), &info, DIB_RGB_COLORS);
