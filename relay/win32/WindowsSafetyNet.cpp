@@ -85,7 +85,9 @@ void SwitchOffOnce()
 LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS*)
 {
     SwitchOffOnce();
-    return EXCEPTION_CONTINUE_SEARCH; // the process dies as it would have
+    // The process dies now with the crash's code, as it would have; no just-in-time debugger or
+    // error report is started that could hold it, or end it with another status.
+    return EXCEPTION_EXECUTE_HANDLER;
 }
 
 void OnAbort(int signal)
