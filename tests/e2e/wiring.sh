@@ -285,6 +285,20 @@ console-refused-while-the-check-runs | check-refused-while-the-console-runs)
         [ "$second" = "$CHECK" ] && expected="control-grua-prueba: La prueba de cableado no se ha abierto. "
         grep -qF "$expected" "$CONSOLE_ERR" || fail "the refused program does not speak of itself: $(head -n1 "$CONSOLE_ERR")"
     }
+    # The second program, ended with status $1, was refused: it showed no window and said so.
+    refused_as_second() {
+        [ "$1" = 1 ] || fail "the second program ended with $1"
+        [ -z "$(visible_window "$second_title")" ] || fail "the second program showed its window"
+        speaks_of_itself
+    }
+    # The first program goes on working: it wrote nothing more, and the check still switches a line.
+    first_goes_on() {
+        expect_writes 0x00
+        if [ "$first" = "$CHECK" ]; then
+            click Activar
+            expect_writes 0x00 0x01
+        fi
+    }
     if [ -n "$ON_WINE" ]; then
         # Each from a folder of its own with the stand-in library, as two installed copies.
         for which in first second; do
@@ -304,16 +318,10 @@ console-refused-while-the-check-runs | check-refused-while-the-console-runs)
         dismiss_box "$WINDOW_WAIT"
         status=0
         wait "$second_pid" || status=$?
-        [ "$status" = 1 ] || fail "the second program ended with $status"
-        [ -z "$(visible_window "$second_title")" ] || fail "the second program showed its window"
+        refused_as_second "$status"
         grep -qF "ERROR_ALREADY_EXISTS" "$CONSOLE_ERR" || fail "the message does not say why: $(cat "$CONSOLE_ERR")"
         grep -qF "Cierre la otra consola" "$CONSOLE_ERR" || fail "the message gives no remedy: $(cat "$CONSOLE_ERR")"
-        speaks_of_itself
-        expect_writes 0x00
-        if [ "$first" = "$CHECK" ]; then
-            click Activar
-            expect_writes 0x00 0x01
-        fi
+        first_goes_on
         "$XCLOSE" "$WID"
         expect_exit 0
         [ "$(writes | awk '{print $NF}')" = 0x00 ] || fail "the port was left at [$(writes)]"
@@ -342,17 +350,11 @@ EOF
     touch "$WORK/go"
     dismiss_box 10
     wait_for 10 test -s "$WORK/second.status" || fail "the second program did not end"
-    [ "$(cat "$WORK/second.status")" = 1 ] || fail "the second program ended with $(cat "$WORK/second.status")"
-    [ -z "$(visible_window "$second_title")" ] || fail "the second program showed its window"
+    refused_as_second "$(cat "$WORK/second.status")"
     grep -q '^claim-refused ENXIO$' "$BOARD_LOG" || fail "the board refused no claim"
     grep -qF "ppdev0" "$CONSOLE_ERR" || fail "the message does not name the port's holder: $(cat "$CONSOLE_ERR")"
-    speaks_of_itself
-    expect_writes 0x00
     # The first goes on working, and ends with the relays off.
-    if [ "$first" = "$CHECK" ]; then
-        click Activar
-        expect_writes 0x00 0x01
-    fi
+    first_goes_on
     "$XCLOSE" "$WID"
     WID=$(wait_window "$second_title")
     [ "$first" = "$CHECK" ] && expect_writes 0x00 0x01 0x00 0x00 || expect_writes 0x00 0x00 0x00
