@@ -28,7 +28,15 @@ public:
     int ioPermError = 0;
     int dropError = 0;
     int forbidError = 0;
+    int readError = 0; // PPRDATA
     std::thread::id claimThread;
+    // The port's data register, as the writes leave it. A deaf port takes every write and keeps
+    // its byte, as one unbound from its driver; where nothing answers, it reads all ones.
+    std::uint8_t dataRegister = 0;
+    bool deaf = false;
+    bool nothingAnswers = false;
+    unsigned effectiveUid = 1000;
+    std::map<std::string, std::string> environment;
 
     std::optional<std::string> ReadFile(const std::string& path) override
     {
@@ -80,7 +88,12 @@ public:
             return 0;
         case PPWDATA:
             Log("PPWDATA " + std::to_string(*static_cast<unsigned char*>(argument)));
+            if (!writeError && !deaf)
+                dataRegister = *static_cast<unsigned char*>(argument);
             return Result(writeError);
+        case PPRDATA: // not logged: a read changes nothing
+            *static_cast<unsigned char*>(argument) = Register();
+            return Result(readError);
         default:
             Log("ioctl " + std::to_string(request) + " on " + std::to_string(fd));
             errno = ENOTTY;
@@ -102,9 +115,20 @@ public:
         return Result(turnOn ? ioPermError : 0);
     }
 
-    int DropCapabilities() override
+    std::optional<std::string> Environment(const std::string& name) override
     {
-        Log("drop capabilities");
+        const auto found = environment.find(name);
+        if (found == environment.end())
+            return std::nullopt;
+        return found->second;
+    }
+
+    unsigned EffectiveUserId() override { return effectiveUid; }
+
+    int DropCapabilities(const std::optional<UserIds>& user) override
+    {
+        Log(user ? "drop capabilities as " + std::to_string(user->uid) + ":" + std::to_string(user->gid)
+                 : std::string("drop capabilities"));
         return Result(dropError);
     }
 
@@ -117,7 +141,13 @@ public:
     void OutWord(std::uint16_t port, std::uint16_t value) override
     {
         Log("outw " + std::to_string(port) + " " + std::to_string(value));
+        if (!deaf)
+            dataRegister = static_cast<std::uint8_t>(value & 0xFF);
     }
+
+    std::uint8_t InByte(std::uint16_t) override { return Register(); }
+
+    std::uint8_t Register() const { return nothingAnswers ? 0xFF : dataRegister; }
 
     std::vector<std::string> Calls() const
     {

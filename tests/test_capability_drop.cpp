@@ -127,7 +127,7 @@ private slots:
             });
         forbidResult_ = LinuxSystemCalls().ForbidNewProcesses();
         forbidError_ = errno;
-        dropResult_ = LinuxSystemCalls().DropCapabilities();
+        dropResult_ = LinuxSystemCalls().DropCapabilities(std::nullopt);
         dropError_ = errno;
         afterDrop_ = StatusOfEveryThread();
         stop = true;

@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <thread>
@@ -85,9 +86,10 @@ private slots:
         QTest::newRow("relay port listed second")
             << QStringList{"parport0=632\t1656\n", "parport3=888\t1912\n"}
             << Calls{"open /dev/parport3", "PPEXCL", "PPCLAIM", "PPWDATA 51"};
-        QTest::newRow("only a port at 0x3BC") << QStringList{"parport0=956\t0\n"} << direct;
         QTest::newRow("no port listed") << QStringList{} << direct;
-        QTest::newRow("unreadable listing") << QStringList{"parport0=garbage\n"} << direct;
+        // Where the kernel lists ports, none of them at the relay address, nothing is written.
+        QTest::newRow("only a port at 0x3BC") << QStringList{"parport0=956\t0\n"} << Calls{};
+        QTest::newRow("unreadable listing") << QStringList{"parport0=garbage\n"} << Calls{};
     }
 
     void choosesTheWayTheKernelOffers()
@@ -100,9 +102,35 @@ private slots:
             system.files[kProc + parts[0].toStdString() + "/base-addr"] = parts[1].toStdString();
             system.nodes.insert("/dev/" + parts[0].toStdString());
         }
+        if (expected.empty()) {
+            VerifyMentions(MessageOf([&] { OpenRelayPort(system, RelayPortAddress); }),
+                           {"el sistema tiene el puerto paralelo parport0 en ", ", no en 0x378", "/etc/control-grua.conf"});
+            QCOMPARE(system.PortCalls(), Calls{});
+            return;
+        }
         auto port = OpenRelayPort(system, RelayPortAddress);
         port->Write(RelayPortAddress, 0x33);
         QCOMPARE(system.PortCalls(), expected);
+    }
+
+    // The port the plant meets: one port, at 0x278, listed by the kernel. The refusal names
+    // it, and the remedy says how to point the console there.
+    void aPortListedElsewhereIsNamedAndNeverWritten()
+    {
+        FakeSystemCalls system;
+        system.files[kProc + "parport0/base-addr"] = "632\t1656\n";
+        system.nodes.insert("/dev/parport0");
+        const QString message = MessageOf([&] { OpenRelayPort(system, RelayPortAddress); });
+        VerifyOperatorsOrder(message, "No se ha podido abrir el puerto paralelo",
+                             {"puerto = 0x278", "--port 0x278", "/etc/control-grua.conf"}, {"base-addr", "888"});
+        VerifyMentions(message, {"el sistema tiene el puerto paralelo parport0 en 0x278, no en 0x378"});
+        QVERIFY2(!message.contains("grupo lp") && !message.contains("modprobe"), qPrintable(message));
+        QCOMPARE(system.PortCalls(), Calls{});
+        // Configured for that address, the console takes it through the kernel.
+        auto port = OpenRelayPort(system, 0x278);
+        port->Write(0x278, 0x33);
+        QCOMPARE(system.PortCalls(), (Calls{"open /dev/parport0", "PPEXCL", "PPCLAIM", "PPWDATA 51"}));
+        QCOMPARE(system.dataRegister, std::uint8_t(0x33));
     }
 
     void aListedPortWithoutItsNodeIsNeverBypassed()
@@ -229,6 +257,7 @@ private slots:
         QFETCH(QStringList, mentions);
         FakeSystemCalls system;
         system.nodes.insert("/dev/parport0");
+        system.files[kProc + "parport0/base-addr"] = "888\t1912\n";
         PpdevPort port(system, RelayPortAddress, "/dev/parport0");
         system.writeError = error;
         VerifyMentions(MessageOf([&] { port.Write(RelayPortAddress, 0x23); }), mentions);
@@ -355,6 +384,7 @@ private slots:
     {
         FakeSystemCalls system;
         system.nodes.insert("/dev/parport0");
+        system.files[kProc + "parport0/base-addr"] = "888\t1912\n";
         {
             PpdevPort port(system, RelayPortAddress, "/dev/parport0");
             port.Write(RelayPortAddress, 0x8C);
@@ -439,6 +469,179 @@ private slots:
         VerifyMentions(MessageOf([&] { direct.Write(0x379, 1); }), {"0x379", "0x378"});
         for (const std::string& call : system.Calls())
             QVERIFY(call.rfind("PPWDATA", 0) != 0 && call.rfind("outw", 0) != 0);
+    }
+
+    // A write counts only when the data register holds its byte, on both ways to the port: a
+    // deaf port (the register keeps its byte) and an address where nothing answers (all ones)
+    // are refusals in the operator's words, each naming what was seen.
+    void aWriteThePortDoesNotHoldIsRefused_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QStringList>("outcome");
+        QTest::addColumn<QStringList>("detail");
+        for (const QString way : {"ppdev", "direct"}) {
+            const QString read = way == "ppdev" ? "PPRDATA en /dev/parport0" : "inb 0x378";
+            QTest::newRow(qPrintable(way + ", deaf")) << way << "deaf"
+                                                      << QStringList{"no ha tomado el byte: tiene 0x00 en lugar de 0x33"}
+                                                      << QStringList{read + " tras escribir 0x33: 0x00"};
+            QTest::newRow(qPrintable(way + ", nothing answers"))
+                << way << "nothing" << QStringList{"en la dirección 0x378 no responde ningún puerto paralelo"}
+                << QStringList{read + " tras escribir 0x33: 0xFF"};
+        }
+    }
+
+    void aWriteThePortDoesNotHoldIsRefused()
+    {
+        QFETCH(QString, way);
+        QFETCH(QString, fault);
+        QFETCH(QStringList, outcome);
+        QFETCH(QStringList, detail);
+        FakeSystemCalls system;
+        if (way == "ppdev") {
+            system.files[kProc + "parport0/base-addr"] = "888\t1912\n";
+            system.nodes.insert("/dev/parport0");
+        }
+        KeptFakePort kept(system);
+        ScopedRelayPortReplacement seam(kept);
+        (fault == "deaf" ? system.deaf : system.nothingAnswers) = true;
+        if (fault == "deaf")
+            WritePort(RelayPortAddress, 0); // the register held 0 already
+        const QString message = MessageOf([&] { WritePort(RelayPortAddress, 0x33); });
+        VerifyOperatorsOrder(message, "No se ha puesto en marcha el avance hacia adelante", {}, detail);
+        VerifyMentions(message.split('\n').front(), outcome);
+        if (fault == "nothing")
+            VerifyMentions(message, {"/etc/control-grua.conf", "puerto = 0xD010", "--port"});
+        // The all-off where nothing answers is refused as well (on ppdev, a port that holds nothing
+        // twice in a row is given up).
+        if (fault == "nothing")
+            VerifyMentions(MessageOf([&] { WritePort(RelayPortAddress, 0); }),
+                           {way == "ppdev" ? "No se han podido apagar los relés: el puerto paralelo 0x378 ya no está disponible"
+                                           : "No se han podido apagar los relés: en la dirección 0x378 no responde"});
+    }
+
+    // A ppdev port that stops holding its bytes twice in a row is given up like one that failed
+    // with EIO twice, and opened afresh by the next write.
+    void aPortThatHoldsNothingTwiceIsGivenUp()
+    {
+        FakeSystemCalls system;
+        system.files[kProc + "parport0/base-addr"] = "888\t1912\n";
+        system.nodes.insert("/dev/parport0");
+        PortKeeper kept([&] { return OpenRelayPort(system, RelayPortAddress); });
+        kept.Write(RelayPortAddress, 0);
+        system.deaf = true;
+        QVERIFY(!MessageOf([&] { kept.Write(RelayPortAddress, 0x33); }).isEmpty());
+        QVERIFY(kept.IsOpen());
+        VerifyMentions(MessageOf([&] { kept.Write(RelayPortAddress, 0x3C); }), {"ya no está disponible"});
+        QVERIFY(!kept.IsOpen());
+    }
+
+    // An unbound port answers every ioctl with success; only the kernel's listing tells it has
+    // gone. The stop after it is refused, and the port, rebound as parport1, is found again by
+    // its address.
+    void aPortRenumberedAfterARebindIsFoundByItsAddress()
+    {
+        FakeSystemCalls system;
+        system.files[kProc + "parport0/base-addr"] = "888\t1912\n";
+        system.nodes.insert("/dev/parport0");
+        PortKeeper kept([&] { return OpenRelayPort(system, RelayPortAddress); });
+        kept.Write(RelayPortAddress, 0x33);
+        // Unbound: the listing goes, the descriptor stays and takes every write without a word.
+        system.files.erase(kProc + "parport0/base-addr");
+        system.deaf = true;
+        const auto before = system.PortCalls().size();
+        const QString message = MessageOf([&] { kept.Write(RelayPortAddress, 0); });
+        VerifyOperatorsOrder(message, "No se han podido apagar los relés", {"tarjeta del puerto"},
+                             {"/dev/parport0 ya no figura en /proc/sys/dev/parport en 0x378"});
+        QVERIFY(!kept.IsOpen());
+        const Calls gone = system.PortCalls();
+        QCOMPARE(Calls(gone.begin() + long(before), gone.end()), (Calls{"PPRELEASE", "close"}));
+        // Rebound under another number.
+        system.deaf = false;
+        system.files[kProc + "parport1/base-addr"] = "888\t1912\n";
+        system.nodes.insert("/dev/parport1");
+        QCOMPARE(MessageOf([&] { kept.Write(RelayPortAddress, 0); }), QString());
+        const Calls back = system.PortCalls();
+        QCOMPARE(Calls(back.end() - 4, back.end()), (Calls{"open /dev/parport1", "PPEXCL", "PPCLAIM", "PPWDATA 0"}));
+        QCOMPARE(system.OpenDescriptors(), 1u);
+    }
+
+    // Under direct I/O no driver guards the port: before each motion the register must still hold
+    // the console's last byte and the kernel must still list no port. A stop goes out all the same.
+    void directIoRefusesAPortAnotherHasWritten_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QStringList>("mentions");
+        QTest::newRow("another program") << "other"
+                                         << QStringList{"otro programa o controlador ha escrito en el puerto paralelo 0x378",
+                                                        "tiene 0x41 en lugar del 0x33", "inb 0x378 antes de escribir 0x3C"};
+        QTest::newRow("a kernel driver loaded")
+            << "driver" << QStringList{"el núcleo ha tomado el puerto paralelo 0x378 (el puerto paralelo parport0 en 0x378)",
+                                       "Cierre la consola y ábrala de nuevo"};
+    }
+
+    void directIoRefusesAPortAnotherHasWritten()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(QStringList, mentions);
+        FakeSystemCalls system;
+        KeptFakePort kept(system);
+        ScopedRelayPortReplacement seam(kept);
+        WritePort(RelayPortAddress, 0);
+        WritePort(RelayPortAddress, 0x33);
+        if (meanwhile == "other") {
+            system.dataRegister = 0x41;
+        } else {
+            // parport_pc's probe leaves RL3 energised.
+            system.files[kProc + "parport0/base-addr"] = "888\t1912\n";
+            system.dataRegister = 0x04;
+        }
+        const auto before = system.PortCalls().size();
+        const QString message = MessageOf([&] { WritePort(RelayPortAddress, 0x3C); });
+        VerifyOperatorsOrder(message, "No se ha puesto en marcha el avance hacia atrás", {}, {});
+        VerifyMentions(message, mentions);
+        QCOMPARE(system.PortCalls().size(), before);
+        WritePort(RelayPortAddress, 0);
+        QCOMPARE(system.PortCalls().back(), std::string("outw 888 0"));
+        QCOMPARE(system.dataRegister, std::uint8_t(0));
+        if (meanwhile == "driver")
+            VerifyMentions(MessageOf([&] { WritePort(RelayPortAddress, 0x33); }), {"el núcleo ha tomado"});
+    }
+
+    // After direct I/O as root, the console takes the ids of whoever ran it through sudo, or
+    // nobody's, before its capabilities go; a console that is not root keeps its own.
+    void directIoLeavesRoot_data()
+    {
+        QTest::addColumn<unsigned>("uid");
+        QTest::addColumn<QStringList>("environment");
+        QTest::addColumn<QString>("passwd");
+        QTest::addColumn<std::string>("drop");
+        const QString passwd = "root:x:0:0::/root:/bin/sh\nnobody:x:65000:65001::/:/bin/false\n";
+        QTest::newRow("a user") << 1000u << QStringList{"SUDO_UID=1000", "SUDO_GID=1000"} << passwd
+                                << std::string("drop capabilities");
+        QTest::newRow("root through sudo") << 0u << QStringList{"SUDO_UID=1001", "SUDO_GID=1002"} << passwd
+                                           << std::string("drop capabilities as 1001:1002");
+        QTest::newRow("root, no sudo") << 0u << QStringList{} << passwd << std::string("drop capabilities as 65000:65534");
+        QTest::newRow("root, sudo from root") << 0u << QStringList{"SUDO_UID=0", "SUDO_GID=0"} << ""
+                                              << std::string("drop capabilities as 65534:65534");
+        QTest::newRow("root, half a sudo") << 0u << QStringList{"SUDO_UID=1001"} << passwd
+                                           << std::string("drop capabilities as 65000:65534");
+    }
+
+    void directIoLeavesRoot()
+    {
+        QFETCH(unsigned, uid);
+        QFETCH(QStringList, environment);
+        QFETCH(QString, passwd);
+        QFETCH(std::string, drop);
+        FakeSystemCalls system;
+        system.effectiveUid = uid;
+        for (const QString& entry : environment)
+            system.environment[entry.section('=', 0, 0).toStdString()] = entry.section('=', 1).toStdString();
+        if (!passwd.isEmpty())
+            system.files["/etc/passwd"] = passwd.toStdString();
+        DirectIoPort port(system, RelayPortAddress);
+        QCOMPARE(system.PortCalls(), (Calls{"ioperm 888 2 1", "forbid new processes", drop}));
     }
 
     void systemErrorsReadInSpanish_data()

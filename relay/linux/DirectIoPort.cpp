@@ -1,9 +1,11 @@
 #include "relay/linux/DirectIoPort.h"
 
 #include "relay/PortErrors.h"
+#include "relay/linux/PortChoice.h"
 #include "relay/linux/SystemCalls.h"
 
 #include <cerrno>
+#include <cstdlib>
 
 namespace {
 
@@ -32,6 +34,57 @@ std::string IoPermRemedy(int error)
     }
 }
 
+// A decimal id as the environment or the system's files write it.
+std::optional<unsigned> Id(const std::string& text)
+{
+    char* end = nullptr;
+    const unsigned long id = std::strtoul(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || id >= 0xFFFFFFFFul)
+        return std::nullopt;
+    return unsigned(id);
+}
+
+// The id in the third field of `name`'s line in a passwd or group file ("nobody:x:65534:...").
+std::optional<unsigned> IdIn(const std::optional<std::string>& file, const std::string& name)
+{
+    if (!file)
+        return std::nullopt;
+    std::size_t start = 0;
+    while (start < file->size()) {
+        const std::size_t end = std::min(file->find('\n', start), file->size());
+        const std::string line = file->substr(start, end - start);
+        start = end + 1;
+        if (line.rfind(name + ":", 0) != 0)
+            continue;
+        const std::size_t password = line.find(':');
+        const std::size_t id = line.find(':', password + 1);
+        const std::size_t after = line.find(':', id == std::string::npos ? id : id + 1);
+        if (id != std::string::npos)
+            return Id(line.substr(id + 1, after == std::string::npos ? std::string::npos : after - id - 1));
+    }
+    return std::nullopt;
+}
+
+// Who a console started as root becomes once it holds the port: the user who ran it through
+// sudo, or else nobody. It keeps the right to the port and nothing of root's: no file, no
+// folder, no process that root owns.
+std::optional<UserIds> UserToBecome(SystemCalls& system)
+{
+    if (system.EffectiveUserId() != 0)
+        return std::nullopt;
+    const auto sudoUid = system.Environment("SUDO_UID");
+    const auto sudoGid = system.Environment("SUDO_GID");
+    if (sudoUid && sudoGid) {
+        const auto uid = Id(*sudoUid);
+        const auto gid = Id(*sudoGid);
+        if (uid && gid && *uid != 0)
+            return UserIds{*uid, *gid};
+    }
+    constexpr unsigned kNobody = 65534; // nobody and nogroup where the system does not list them
+    return UserIds{IdIn(system.ReadFile("/etc/passwd"), "nobody").value_or(kNobody),
+                   IdIn(system.ReadFile("/etc/group"), "nogroup").value_or(kNobody)};
+}
+
 } // namespace
 
 DirectIoPort::DirectIoPort(SystemCalls& system, std::uint16_t address) : system_(system), address_(address)
@@ -51,7 +104,7 @@ DirectIoPort::DirectIoPort(SystemCalls& system, std::uint16_t address) : system_
                             HexAddress(address_) + ", y no usa el puerto sin esa protección",
                         kUseTheKernel, "seccomp tras ioperm " + HexAddress(address_), error});
     }
-    if (system_.DropCapabilities() != 0) {
+    if (system_.DropCapabilities(UserToBecome(system_)) != 0) {
         const int error = errno;
         system_.IoPerm(address_, kRegisters, 0);
         ThrowPortError({"la consola no ha podido dejar sus privilegios tras obtener el acceso directo a " +
@@ -70,5 +123,26 @@ void DirectIoPort::Write(std::uint16_t port, std::uint16_t value)
     // The right was granted for the relay port only; any other address would fault.
     if (port != address_)
         ThrowNotTheRelayPort(port, HexAddress(address_));
+    const auto data = static_cast<std::uint8_t>(value & 0xFF);
+    const std::string read = "inb " + HexAddress(address_);
+    // A stop goes out whatever happened meanwhile: it can only switch relays off.
+    if (data != 0) {
+        // A kernel driver loaded since the console started owns the port now: its probe and its
+        // users (lp) write the relays too.
+        const std::vector<ListedParport> listed = ListedParports(system_);
+        if (!listed.empty())
+            ThrowPortError({"el núcleo ha tomado el puerto paralelo " + HexAddress(address_) + " (" +
+                                DescribeListed(listed) + ") mientras la consola lo usaba directamente",
+                            "Cierre la consola y ábrala de nuevo, para que use el puerto a través del núcleo.",
+                            "/proc/sys/dev/parport lista " + listed.front().name + " tras ioperm " +
+                                HexAddress(address_),
+                            0, "", data});
+        if (auto refusal = register_.BeforeWrite(address_, system_.InByte(address_), data, read)) {
+            register_.Forget();
+            ThrowPortError(*refusal);
+        }
+    }
     system_.OutWord(port, value);
+    if (auto refusal = register_.AfterWrite(address_, system_.InByte(address_), data, read))
+        ThrowPortError(*refusal);
 }

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <set>
 
 namespace {
@@ -36,6 +37,10 @@ std::atomic<int> threadsPending{0};
 std::atomic<int> threadsFailed{0};
 // The highest capability this kernel knows, read once before any thread is asked to drop.
 std::atomic<int> lastCapability{-1};
+// The ids every thread takes before its capabilities go, when it is to leave root.
+std::atomic<bool> leaveRoot{false};
+std::atomic<unsigned> newUid{0};
+std::atomic<unsigned> newGid{0};
 
 // Root and its children regain nothing: no capability comes back through execve (even of a
 // set-user-ID or file-capability program), none is kept or raised across a change of user, and
@@ -54,6 +59,22 @@ int DropInThisThread()
             return -1;
     if (prctl(PR_SET_SECUREBITS, kLockedSecurebits, 0, 0, 0) != 0)
         return -1;
+    // Ids belong to each thread as capabilities do, so the raw calls change this thread's alone
+    // (the C library's wrappers would signal every thread from inside this handler). With the
+    // securebits above, the change of user keeps the capabilities, which go just below.
+    if (leaveRoot.load()) {
+        const unsigned uid = newUid.load();
+        const unsigned gid = newGid.load();
+#if defined(SYS_setresuid32)
+        // 32-bit x86: the plain calls take 16-bit ids.
+        const long groups = SYS_setgroups32, setGid = SYS_setresgid32, setUid = SYS_setresuid32;
+#else
+        const long groups = SYS_setgroups, setGid = SYS_setresgid, setUid = SYS_setresuid;
+#endif
+        if (syscall(groups, 0, nullptr) != 0 || syscall(setGid, gid, gid, gid) != 0 ||
+            syscall(setUid, uid, uid, uid) != 0)
+            return -1;
+    }
     if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
         return -1;
     if (prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0) != 0 && errno != EINVAL)
@@ -107,8 +128,13 @@ std::set<pid_t> OtherThreads()
 }
 
 // Returns 0, or -1 with errno set: ETIMEDOUT when a thread did not answer within a second.
-int DropInEveryThread()
+int DropInEveryThread(const std::optional<UserIds>& user)
 {
+    leaveRoot.store(user.has_value());
+    if (user) {
+        newUid.store(user->uid);
+        newGid.store(user->gid);
+    }
     const int last = ReadLastCapability();
     if (last < 0)
         return -1;
@@ -276,7 +302,17 @@ public:
 #endif
     }
 
-    int DropCapabilities() override { return DropInEveryThread(); }
+    std::optional<std::string> Environment(const std::string& name) override
+    {
+        const char* value = std::getenv(name.c_str());
+        if (!value)
+            return std::nullopt;
+        return std::string(value);
+    }
+
+    unsigned EffectiveUserId() override { return ::geteuid(); }
+
+    int DropCapabilities(const std::optional<UserIds>& user) override { return DropInEveryThread(user); }
 
     int ForbidNewProcesses() override { return ForbidNewProcessesInEveryThread(); }
 
@@ -287,6 +323,16 @@ public:
 #else
         (void)port;
         (void)value;
+#endif
+    }
+
+    std::uint8_t InByte(std::uint16_t port) override
+    {
+#if defined(__i386__) || defined(__x86_64__)
+        return ::inb(port);
+#else
+        (void)port;
+        return 0xFF;
 #endif
     }
 };

@@ -1,6 +1,7 @@
 #include "relay/linux/PpdevPort.h"
 
 #include "relay/PortErrors.h"
+#include "relay/linux/PortChoice.h"
 #include "relay/linux/PortHolder.h"
 #include "relay/linux/SystemCalls.h"
 
@@ -116,27 +117,60 @@ PpdevPort::~PpdevPort()
     system_.Close(fd_);
 }
 
+void PpdevPort::FailedWrite(PortRefusal refusal, Gone gone)
+{
+    const bool given = gone == Gone::Now || (gone == Gone::IfRepeated && lastWriteFailed_);
+    lastWriteFailed_ = gone == Gone::IfRepeated;
+    if (given) {
+        refusal.reason = "el puerto paralelo " + HexAddress(address_) + " ya no está disponible";
+        refusal.remedy = remedy::CheckCableAndCard;
+        refusal.whileRunning = remedy::NextOrderReopens;
+        ThrowPortGone(refusal);
+    }
+    ThrowPortError(refusal);
+}
+
+std::uint8_t PpdevPort::ReadRegister(std::uint8_t data)
+{
+    unsigned char held = 0;
+    if (system_.Ioctl(fd_, PPRDATA, &held) != 0) {
+        const int error = errno;
+        register_.Forget();
+        FailedWrite({"el puerto paralelo " + HexAddress(address_) + " no responde", remedy::CheckCable,
+                     "PPRDATA en " + device_, error, "", data},
+                    error == ENODEV ? Gone::Now : error == EIO ? Gone::IfRepeated : Gone::Never);
+    }
+    return held;
+}
+
 void PpdevPort::Write(std::uint16_t port, std::uint16_t value)
 {
     if (port != address_)
         ThrowNotTheRelayPort(port, HexAddress(address_));
     // The data lines take the low byte; the high byte would go to the read-only status register.
     unsigned char data = static_cast<unsigned char>(value & 0xFF);
-    if (system_.Ioctl(fd_, PPWDATA, &data) == 0) {
-        lastWriteFailedWithEio_ = false;
-        return;
+    const std::string call = "PPWDATA " + HexByte(data) + " en " + device_;
+    // A port unbound from its driver, or removed, answers every call with success and holds
+    // nothing: only the kernel's listing tells. Given up, it is found again by its address.
+    if (!StillListedAt(system_, device_, address_))
+        FailedWrite({"", "", call + ": " + device_ + " ya no figura en /proc/sys/dev/parport en " +
+                                 HexAddress(address_), 0, "", data},
+                    Gone::Now);
+    // Nobody else may have written the port since the console's last write; a stop goes out all
+    // the same, as it can only switch relays off.
+    if (register_.Seen() && data != 0)
+        if (auto refusal = register_.BeforeWrite(address_, ReadRegister(data), data, "PPRDATA en " + device_)) {
+            register_.Forget();
+            ThrowPortError(*refusal);
+        }
+    if (system_.Ioctl(fd_, PPWDATA, &data) != 0) {
+        const int error = errno;
+        register_.Forget();
+        FailedWrite({"el puerto paralelo " + HexAddress(address_) + " no responde", remedy::CheckCable, call, error, "",
+                     data},
+                    error == ENODEV ? Gone::Now : error == EIO ? Gone::IfRepeated : Gone::Never);
     }
-    const int error = errno;
-    char byte[8];
-    std::snprintf(byte, sizeof byte, "0x%02X", data);
-    const std::string call = "PPWDATA " + std::string(byte) + " en " + device_;
-    // The device has gone when the kernel says so, or when a write fails again right after one
-    // that failed: a port that answers nothing twice is no longer there.
-    const bool gone = error == ENODEV || (error == EIO && lastWriteFailedWithEio_);
-    lastWriteFailedWithEio_ = error == EIO;
-    if (gone)
-        ThrowPortGone({"el puerto paralelo " + HexAddress(address_) + " ya no está disponible",
-                       remedy::CheckCableAndCard, call, error, remedy::NextOrderReopens, data});
-    ThrowPortError({"el puerto paralelo " + HexAddress(address_) + " no responde", remedy::CheckCable, call, error, "",
-                    data});
+    if (auto refusal = register_.AfterWrite(address_, ReadRegister(data), data, "PPRDATA en " + device_))
+        FailedWrite(*refusal, Gone::IfRepeated);
+    lastWriteFailed_ = false;
 }

@@ -1,5 +1,6 @@
 #include "BoardFaults.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -92,6 +93,23 @@ bool BoardFaults::Add(const std::string& spec)
         slowWrite = n;
     else if (auto range = RangeAfter(spec, "gone-between="))
         goneBetween = range;
+    else if (auto n = CountAfter(spec, "deaf-from="))
+        deafFrom = n;
+    else if (spec == "empty")
+        empty = true;
+    else if (spec.rfind("other-writer=", 0) == 0) {
+        const std::string value = spec.substr(13);
+        const auto colon = value.find(':');
+        if (colon == std::string::npos)
+            return false;
+        const auto n = Count(value.substr(0, colon));
+        const std::string byte = value.substr(colon + 1);
+        char* end = nullptr;
+        const unsigned long parsed = std::strtoul(byte.c_str(), &end, 0);
+        if (!n || byte.empty() || *end != '\0' || parsed > 0xFF)
+            return false;
+        otherWriter = std::pair{*n, std::uint8_t(parsed)};
+    }
     else if (spec.rfind("wiring=", 0) == 0) {
         auto changed = wiring.value_or(RightWiring());
         if (!ParseWiring(spec.substr(7), changed))
@@ -142,6 +160,13 @@ std::string BoardFaults::Describe() const
     if (slowWrite) add("slow-write=" + std::to_string(*slowWrite));
     if (goneBetween)
         add("gone-between=" + std::to_string(goneBetween->first) + ":" + std::to_string(goneBetween->second));
+    if (deafFrom) add("deaf-from=" + std::to_string(*deafFrom));
+    if (empty) add("empty");
+    if (otherWriter) {
+        char byte[8];
+        std::snprintf(byte, sizeof byte, "0x%02X", otherWriter->second);
+        add("other-writer=" + std::to_string(otherWriter->first) + ":" + byte);
+    }
     if (wiring) {
         std::string changes;
         for (int line = 0; line < 8; ++line) {

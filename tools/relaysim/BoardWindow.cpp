@@ -66,11 +66,12 @@ BoardWindow::BoardWindow(bool noRealPort, QRect screen)
 
     auto* notice = notice_ = new QLabel(this);
     notice->setWordWrap(true);
+    noRealPort_ = noRealPort;
     notice->setText(QString(noRealPort ? "No se ha encontrado ningún puerto paralelo en 0x378. " : "") +
                     "<b>Placa simulada: no se conmuta nada real.</b>");
     notice->setStyleSheet("QLabel { background: #fff3c4; border: 1px solid #c8a400; padding: 6px; }");
 
-    auto* board = new QGroupBox("Relés en el puerto 0x378", this);
+    auto* board = board_ = new QGroupBox("Relés en el puerto 0x378", this);
     auto* grid = new QGridLayout(board);
     for (int n = 0; n < 8; ++n) {
         relays_[n] = new RelayLamp(board);
@@ -134,6 +135,24 @@ BoardWindow::BoardWindow(bool noRealPort, QRect screen)
 void BoardWindow::ShowWiring(const BoardFaults& faults)
 {
     faults_ = faults;
+    const QString base = "0x" + QString::number(faults_.base, 16).toUpper();
+    board_->setTitle("Relés en el puerto " + base);
+    notice_->setText(QString(noRealPort_ ? "No se ha encontrado ningún puerto paralelo en " + base + ". " : "") +
+                     "<b>Placa simulada: no se conmuta nada real.</b>");
+    // The faults that make the port lie, as the window says them.
+    QStringList port;
+    if (faults_.empty)
+        port << "en la dirección no responde nada (se lee 0xFF)";
+    if (faults_.deafFrom)
+        port << QString("desde la escritura %1 el puerto no toma los bytes").arg(*faults_.deafFrom);
+    if (faults_.otherWriter)
+        port << QString("otro programa escribe 0x%1 antes de la escritura %2")
+                    .arg(QString::number(faults_.otherWriter->second, 16).rightJustified(2, '0').toUpper())
+                    .arg(faults_.otherWriter->first);
+    if (!port.isEmpty()) {
+        notice_->setText(notice_->text() + "<br>Fallo del puerto: " + port.join("; ") + ".");
+        notice_->setObjectName("notice");
+    }
     if (!faults_.wiring)
         return;
     QStringList changes;
@@ -164,8 +183,9 @@ void BoardWindow::ShowWiring(const BoardFaults& faults)
 
 void BoardWindow::ShowState(const BoardState& state)
 {
+    // Where nothing answers at the address, no relay ever pulls in.
     const std::uint8_t latch = state.latch.value_or(0);
-    const std::uint8_t relays = faults_.RelaysFor(latch);
+    const std::uint8_t relays = faults_.empty ? 0 : faults_.RelaysFor(latch);
     for (int n = 0; n < 8; ++n)
         relays_[n]->SetEnergised(state.latch && (relays & (1 << n)));
 

@@ -7,6 +7,7 @@
 
 #include <array>
 
+class QGroupBox;
 class QLabel;
 
 // One relay of the board, drawn as a lamp: red while energised.
@@ -43,6 +44,8 @@ private:
     std::array<QLabel*, 8> lines_{};
     std::array<QLabel*, 8> pins_{};
     QLabel* notice_;
+    QGroupBox* board_;
+    bool noRealPort_ = false;
     BoardFaults faults_;
     QLabel* command_;
     QLabel* byte_;

@@ -71,7 +71,9 @@ void SimulatedBoard::Start()
 
     if (!faults_.noPort) {
         const std::string port = "proc/sys/dev/parport/parport0/";
-        WriteFile(root, port + "base-addr", "888\t1912\n");
+        // base and extended base in decimal, as the kernel writes them (0x378: "888\t1912").
+        WriteFile(root, port + "base-addr",
+                  std::to_string(faults_.base) + "\t" + std::to_string(faults_.base + 0x400) + "\n");
         // As the kernel lists the drivers and programs registered on the port: a folder each,
         // beside the file naming the one that has it claimed.
         WriteFile(root, port + "devices/active", "none\n");
@@ -198,6 +200,10 @@ void SimulatedBoard::Answer(UMockdevIoctlClient* client)
         AnswerWrite(client);
         return;
     }
+    if (request == PPRDATA) {
+        AnswerRead(client);
+        return;
+    }
     std::lock_guard lock(mutex_);
     switch (request) {
     case PPEXCL:
@@ -289,6 +295,7 @@ void SimulatedBoard::AnswerWrite(UMockdevIoctlClient* client)
 
     std::lock_guard lock(mutex_);
     const int number = ++requests_;
+    LetTheOtherWriterIn(number);
     int failure = 0;
     if (claimedBy_ != client)
         failure = EINVAL; // as the kernel answers a write to a port not claimed
@@ -302,10 +309,14 @@ void SimulatedBoard::AnswerWrite(UMockdevIoctlClient* client)
         umockdev_ioctl_client_complete(client, -1, failure);
         return;
     }
+    if (faults_.DeafAt(number)) {
+        // The call succeeds, as the kernel's does on a port that has lost its driver.
+        Record("deaf " + std::to_string(number) + " " + Hex(byte) + " " + time);
+        umockdev_ioctl_client_complete(client, 0, 0);
+        return;
+    }
     state_.writes++;
-    state_.latch = byte;
-    state_.relays = faults_.RelaysFor(byte);
-    state_.lastWriteTime = time;
+    Latch(byte, time);
     std::string line = "write " + std::to_string(number) + " " + Hex(byte) + " " + time;
     if (faults_.wiring) {
         std::string relays;
@@ -316,4 +327,48 @@ void SimulatedBoard::AnswerWrite(UMockdevIoctlClient* client)
     }
     Record(line);
     umockdev_ioctl_client_complete(client, 0, 0);
+}
+
+// Called with the mutex held.
+void SimulatedBoard::Latch(std::uint8_t byte, const std::string& time)
+{
+    state_.latch = byte;
+    state_.relays = faults_.RelaysFor(byte);
+    state_.lastWriteTime = time;
+}
+
+// Called with the mutex held.
+void SimulatedBoard::LetTheOtherWriterIn(int number)
+{
+    if (!faults_.otherWriter || otherWriterDone_ || number < faults_.otherWriter->first || faults_.empty)
+        return;
+    otherWriterDone_ = true;
+    const std::string time = Now();
+    Latch(faults_.otherWriter->second, time);
+    Record("other-writer " + Hex(faults_.otherWriter->second) + " " + time);
+}
+
+void SimulatedBoard::AnswerRead(UMockdevIoctlClient* client)
+{
+    GError* error = nullptr;
+    UMockdevIoctlData* data = umockdev_ioctl_data_resolve(umockdev_ioctl_client_get_arg(client), 0, 1, &error);
+    if (!data) {
+        g_clear_error(&error);
+        umockdev_ioctl_client_complete(client, -1, EFAULT);
+        return;
+    }
+    std::uint8_t byte;
+    int failure = 0;
+    {
+        std::lock_guard lock(mutex_);
+        // The read before a write sees what another program put there meanwhile.
+        LetTheOtherWriterIn(requests_ + 1);
+        if (claimedBy_ != client)
+            failure = EINVAL;
+        byte = faults_.empty ? 0xFF : state_.latch.value_or(0);
+    }
+    if (failure == 0)
+        umockdev_ioctl_data_update(data, 0, &byte, 1);
+    umockdev_ioctl_data_unref(data);
+    umockdev_ioctl_client_complete(client, failure ? -1 : 0, failure);
 }

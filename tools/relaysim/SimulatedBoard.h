@@ -29,6 +29,9 @@ struct BoardState {
 //   write N 0xHH HH:MM:SS.mmm    a data-register write that reached the relays; on a miswired
 //                                board followed by "relays RLn ..." or "relays none"
 //   refused N 0xHH HH:MM:SS.mmm ERRNO    a write that an injected fault failed
+//   deaf N 0xHH HH:MM:SS.mmm     a write that succeeded and left the register as it was
+//   other-writer 0xHH HH:MM:SS.mmm    another program put that byte on the port
+// Reads of the data register (PPRDATA) are answered from it, 0xFF where nothing answers.
 // and open, exclusive, claim, claim-refused ENXIO, release, close, exit STATUS, signal N.
 // Several programs may open the port, as several may open /dev/parport0; as with the kernel's
 // exclusive registration, the first to claim it holds it until it closes the device, and
@@ -58,6 +61,11 @@ private:
     static void OnVanished(UMockdevIoctlBase*, UMockdevIoctlClient* client, void* self);
     void Answer(UMockdevIoctlClient* client);
     void AnswerWrite(UMockdevIoctlClient* client);
+    void AnswerRead(UMockdevIoctlClient* client);
+    // Puts the other program's byte on the port when write `number` is next; with the mutex held.
+    void LetTheOtherWriterIn(int number);
+    // Sets the data lines to `byte`; with the mutex held.
+    void Latch(std::uint8_t byte, const std::string& time);
     // Holds back the answer to the slow write, if this is it; true when it did.
     bool HoldBackSlowWrite(UMockdevIoctlClient* client);
     void Record(const std::string& line);
@@ -75,6 +83,7 @@ private:
     BoardState state_;
     int requests_ = 0; // data-register writes asked for, failed ones included
     bool slowWriteHeld_ = false;
+    bool otherWriterDone_ = false;
     std::string root_;                           // the testbed's root folder
     UMockdevIoctlClient* registered_ = nullptr;  // registered on the port, from its first claim to its close (a reference)
     UMockdevIoctlClient* claimedBy_ = nullptr;   // has the port claimed now

@@ -1,16 +1,19 @@
 // relaysim: runs a program on a simulated parallel port with a relay board, for demos and tests.
 //
-//   relaysim [--window [--no-real-port]] [--log FILE] [--fault F]... [--block SIG]... [--ignore SIG]...
-//            -- PROGRAM [ARGUMENTS...]
+//   relaysim [--window [--no-real-port]] [--log FILE] [--base ADDRESS] [--fault F]... [--block SIG]...
+//            [--ignore SIG]... -- PROGRAM [ARGUMENTS...]
 //
-// The program sees a parallel port at 0x378 as /dev/parport0 and drives it through ppdev; every
+// The program sees a parallel port at 0x378 (or at --base ADDRESS, as a card placed elsewhere)
+// as /dev/parport0 and drives it through ppdev; every
 // request it makes goes to the log (standard output without --log). Without --window relaysim
 // ends when the program ends, with its exit status. With --window the board is shown in a
 // window of its own, which stays open after the program has ended to say how it ended; closing
 // it ends the program too. --no-real-port adds to the window that no real port was found.
 // Faults: claim-refused, port-busy, no-node, no-port, write-fails=N, gone-from=N, slow-write=N,
-// gone-between=N:M, wiring=Dn:RLm,Dn:none,... (the board miswired: line Dn reaches relay RLm, or
-// none; the lines not named reach their own relay).
+// gone-between=N:M, deaf-from=N (from write N on the writes succeed and the register keeps its
+// byte), empty (nothing answers at the address: the register reads 0xFF), other-writer=N:BYTE
+// (another program puts BYTE on the port before write N), wiring=Dn:RLm,Dn:none,... (the board
+// miswired: line Dn reaches relay RLm, or none; the lines not named reach their own relay).
 //
 // The program starts as from a desktop: every signal at its default action and none blocked,
 // whatever relaysim itself runs with, and with only the standard descriptors relaysim was given.
@@ -23,6 +26,7 @@
 #include "BoardChild.h"
 #include "BoardWindow.h"
 #include "SimulatedBoard.h"
+#include "relay/PortSetting.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -50,10 +54,14 @@ struct Options {
 };
 
 const char* const kUsage =
-    "usage: relaysim [--window [--no-real-port]] [--log FILE] [--fault F]... [--block SIG]... [--ignore SIG]...\n"
-    "                -- PROGRAM [ARGUMENTS...]\n"
+    "usage: relaysim [--window [--no-real-port]] [--log FILE] [--base ADDRESS] [--fault F]... [--block SIG]...\n"
+    "                [--ignore SIG]... -- PROGRAM [ARGUMENTS...]\n"
+    "--base ADDRESS: the port's I/O address (0x378 unless given), as a card placed elsewhere\n"
     "faults: claim-refused, port-busy, no-node, no-port, write-fails=N, gone-from=N, slow-write=N,\n"
-    "        gone-between=N:M, wiring=Dn:RLm,Dn:none,...\n";
+    "        gone-between=N:M, wiring=Dn:RLm,Dn:none,...,\n"
+    "        deaf-from=N (from write N on, writes succeed and the register keeps its byte),\n"
+    "        empty (nothing answers at the address: the register reads 0xFF),\n"
+    "        other-writer=N:BYTE (another program puts BYTE on the port before write N)\n";
 
 [[noreturn]] void Usage(const std::string& problem)
 {
@@ -92,6 +100,11 @@ Options Parse(int argc, char** argv)
             if (signal == 0)
                 Usage(std::string("unknown signal ") + argv[i]);
             (word == "--block" ? options.inherited.blocked : options.inherited.ignored).push_back(signal);
+        } else if (word == "--base") {
+            const auto base = ParsePortAddress(argv[++i]);
+            if (!base)
+                Usage(std::string("not a port address: ") + argv[i]);
+            options.faults.base = *base;
         } else if (word == "--fault") {
             if (!options.faults.Add(argv[++i]))
                 Usage(std::string("unknown fault ") + argv[i]);
@@ -233,7 +246,8 @@ int main(int argc, char** argv)
     try {
         SimulatedBoard board(options.faults, log);
         board.Start();
-        std::fprintf(log, "# parport0 at 0x378, faults: %s\n", options.faults.Describe().c_str());
+        std::fprintf(log, "# parport0 at 0x%X, faults: %s\n", unsigned(options.faults.base),
+                     options.faults.Describe().c_str());
         std::fflush(log);
         if (options.window)
             return RunWithWindow(options, board);
