@@ -4,11 +4,16 @@
 #include "panel/Unit1.h"
 #include "toolkit/Forms.h"
 
+#include "PortSettingAtStart.h"
+#include "relay/PortSetting.h"
+
 #include <cstdlib>
 
-int main()
+int main(int argc, char** argv)
 {
     TApplication application;
+    if (!ConfigurePortAtStart(argc, argv))
+        return kBadSettingStatus;
     try {
         Application->Initialize();
         Application->CreateForm(fs);

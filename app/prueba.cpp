@@ -4,11 +4,16 @@
 #include "toolkit/Forms.h"
 #include "wiring/Prueba.h"
 
+#include "PortSettingAtStart.h"
+#include "relay/PortSetting.h"
+
 #include <cstdlib>
 
-int main()
+int main(int argc, char** argv)
 {
     TApplication application({"control-grua-prueba", "La prueba de cableado"});
+    if (!ConfigurePortAtStart(argc, argv))
+        return kBadSettingStatus;
     try {
         Application->Initialize();
         Application->CreateForm(prueba);

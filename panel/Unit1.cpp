@@ -1,5 +1,6 @@
 #include "panel/Unit1.h"
 
+#include "relay/PortSetting.h"
 #include "relay/Unit2.h"
 #include "toolkit/FormLayout.h"
 
@@ -54,7 +55,7 @@ const IndicatorLamp& Tfs::LampOf(MachineCommand motion) const
 
 void Tfs::ExecuteCommand(MachineCommand command)
 {
-    WritePort(RelayPortAddress, CodeOf(command));
+    WritePort(ConfiguredPortAddress(), CodeOf(command));
     if (IsMotion(command))
         ShowLamp(LampOf(command));
     else
@@ -75,13 +76,13 @@ void Tfs::ClearLamps()
 
 void Tfs::FormCreate()
 {
-    WritePort(RelayPortAddress, 0);
+    WritePort(ConfiguredPortAddress(), 0);
 }
 
 void Tfs::FormClose(TCloseAction&)
 {
     // The close action stays as given, so closing the window ends the console.
-    WritePort(RelayPortAddress, 0);
+    WritePort(ConfiguredPortAddress(), 0);
 }
 
 void Tfs::SalirClick()
@@ -89,7 +90,7 @@ void Tfs::SalirClick()
     // The all-off write is attempted first. Its failure has been shown to the operator, who is
     // told that the console ends, by the time GuardLastStep returns; the console still ends, but
     // never reports success then.
-    const bool relaysOff = Application->GuardLastStep([] { WritePort(RelayPortAddress, 0); });
+    const bool relaysOff = Application->GuardLastStep([] { WritePort(ConfiguredPortAddress(), 0); });
     std::exit(relaysOff ? EXIT_SUCCESS : EXIT_FAILURE);
 }
 

@@ -20,8 +20,11 @@ const char* const kHowToWriteAnAddress =
 
 [[noreturn]] void Refuse(const std::string& what, const std::string& remedy, const std::string& detail)
 {
-    throw SettingError(ErrorParts{"No se ha abierto el puerto paralelo: " + what + ".", kNothingWritten, remedy, "",
-                                  detail});
+    // What is wrong comes first; the toolkit says before it that the program did not open.
+    std::string outcome = what + ".";
+    if (outcome.rfind("la ", 0) == 0 || outcome.rfind("el ", 0) == 0 || outcome.rfind("a ", 0) == 0)
+        outcome[0] = char(std::toupper(static_cast<unsigned char>(outcome[0])));
+    throw SettingError(ErrorParts{outcome, kNothingWritten, remedy, "", detail});
 }
 
 std::string Trimmed(const std::string& text)

@@ -1,5 +1,6 @@
 #include "wiring/Prueba.h"
 
+#include "relay/PortSetting.h"
 #include "relay/Unit2.h"
 #include "toolkit/FormLayout.h"
 
@@ -44,17 +45,17 @@ TPrueba::TPrueba() : TForm("prueba")
 
 void TPrueba::FormCreate()
 {
-    WritePort(RelayPortAddress, 0);
+    WritePort(ConfiguredPortAddress(), 0);
 }
 
 void TPrueba::FormClose(TCloseAction&)
 {
-    WritePort(RelayPortAddress, 0);
+    WritePort(ConfiguredPortAddress(), 0);
 }
 
 void TPrueba::SalirClick()
 {
-    const bool relaysOff = Application->GuardLastStep([] { WritePort(RelayPortAddress, 0); });
+    const bool relaysOff = Application->GuardLastStep([] { WritePort(ConfiguredPortAddress(), 0); });
     std::exit(relaysOff ? EXIT_SUCCESS : EXIT_FAILURE);
 }
 
@@ -63,7 +64,7 @@ void TPrueba::ActivarClick()
     // Once per step: a second press while the line is on, or one after the last step, does nothing.
     if (energised_ || step_ >= kDataLines)
         return;
-    WritePort(RelayPortAddress, LineBit(step_));
+    WritePort(ConfiguredPortAddress(), LineBit(step_));
     energised_ = true;
     ShowStep();
 }
@@ -73,7 +74,7 @@ void TPrueba::Answer(std::optional<int> relay)
     if (!energised_)
         return;
     // The line goes off before anything else: between two steps the port holds 0.
-    WritePort(RelayPortAddress, 0);
+    WritePort(ConfiguredPortAddress(), 0);
     energised_ = false;
     answers_[step_] = relay;
     ++step_;
@@ -91,7 +92,7 @@ void TPrueba::Answer(std::optional<int> relay)
 
 void TPrueba::AnteriorClick()
 {
-    WritePort(RelayPortAddress, 0);
+    WritePort(ConfiguredPortAddress(), 0);
     energised_ = false;
     if (step_ > 0) {
         --step_;
@@ -103,14 +104,14 @@ void TPrueba::AnteriorClick()
 
 void TPrueba::RepetirClick()
 {
-    WritePort(RelayPortAddress, 0);
+    WritePort(ConfiguredPortAddress(), 0);
     energised_ = false;
     ShowStep("Línea apagada para repetir el paso.");
 }
 
 void TPrueba::ApagarClick()
 {
-    WritePort(RelayPortAddress, 0);
+    WritePort(ConfiguredPortAddress(), 0);
     energised_ = false;
     step_ = 0;
     answers_ = {};

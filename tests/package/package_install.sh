@@ -90,14 +90,15 @@ E: MINOR=0
 E: SUBSYSTEM=ppdev
 A: dev=99:0
 END
-for row in '888\t1912\n|yes' '888\t0\n|yes' '632\t1656\n|no'; do
+# The rule runs relays-off for every port added, naming it; relays-off decides from the setting.
+for row in '888\t1912\n|yes' '632\t1656\n|yes'; do
     IFS='|' read -r base expected <<<"$row"
     printf '%b' "$base" >"$ROOT/proc/sys/dev/parport/parport0/base-addr"
     in_root "$ROOT" umockdev-run --device /tmp/parport0.umockdev -- \
         udevadm test --action=add /sys/devices/virtual/ppdev/parport0 >"$WORK/udevadm.log" 2>&1 ||
         fail "udevadm test failed: $(tail -n 20 "$WORK/udevadm.log")"
     got=no
-    grep -qx "run: '/usr/libexec/control-grua/relays-off'" "$WORK/udevadm.log" && got=yes
+    grep -qx "run: '/usr/libexec/control-grua/relays-off parport0'" "$WORK/udevadm.log" && got=yes
     [ "$got" = "$expected" ] || fail "with base-addr $base udev runs relays-off: $got, expected $expected"
 done
 umount "$ROOT/proc/sys/dev"

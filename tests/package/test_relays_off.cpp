@@ -4,6 +4,7 @@
 
 #include "FakeSystemCalls.h"
 #include "RelaysOff.h"
+#include "relay/Unit2.h"
 
 #include <QTest>
 
@@ -33,7 +34,7 @@ private slots:
         system.nodes.insert("/dev/parport0");
         system.nodes.insert("/dev/" + name);
 
-        const RelaysOffResult result = SwitchRelaysOff(system);
+        const RelaysOffResult result = SwitchRelaysOff(system, RelayPortAddress);
 
         QCOMPARE(result.status, 0);
         QCOMPARE(QString::fromStdString(result.message), QString());
@@ -54,6 +55,7 @@ private slots:
         QTest::newRow("no port listed") << "" << 0 << 0 << 0 << 0 << QStringList{"0x378", "modprobe parport_pc ppdev"};
         QTest::newRow("only a port at 0x278")
             << "632\t1656\n" << 0 << 0 << 0 << 0 << QStringList{"0x378", "modprobe parport_pc ppdev"};
+        QTest::newRow("deaf port") << port << 0 << 0 << 0 << -1 << QStringList{"PPRDATA", "tiene 0x5A en lugar de 0x00"};
         QTest::newRow("node refused") << port << EACCES << 0 << 0 << 0 << QStringList{"/dev/parport0", "(EACCES)"};
         QTest::newRow("node missing") << port << ENOENT << 0 << 0 << 0 << QStringList{"(ENOENT)", "modprobe ppdev"};
         QTest::newRow("held by the console") << port << 0 << ENXIO << 0 << 0 << QStringList{"PPEXCL", "(ENXIO)"};
@@ -75,9 +77,11 @@ private slots:
         system.openError = openError;
         system.exclusiveError = exclusiveError;
         system.claimError = claimError;
-        system.writeError = writeError;
+        system.writeError = writeError > 0 ? writeError : 0;
+        system.deaf = writeError < 0;
+        system.dataRegister = 0x5A;
 
-        const RelaysOffResult result = SwitchRelaysOff(system);
+        const RelaysOffResult result = SwitchRelaysOff(system, RelayPortAddress);
 
         QCOMPARE(result.status, 1);
         const QString message = QString::fromStdString(result.message);
@@ -88,6 +92,38 @@ private slots:
         for (const std::string& call : system.Calls())
             QVERIFY2(call.rfind("ioperm", 0) != 0 && call.rfind("outw", 0) != 0, call.c_str());
         QCOMPARE(system.OpenDescriptors(), 0u);
+    }
+
+    // The device manager names each port it adds: relays-off acts on the one at the configured
+    // address alone, so a card at 0xD010 is switched off at power-on and the port at 0x378 then
+    // is not anybody's relays.
+    void actsOnTheAddedPortOnlyAtTheConfiguredAddress_data()
+    {
+        QTest::addColumn<int>("address");
+        QTest::addColumn<QString>("added");
+        QTest::addColumn<Calls>("calls");
+        const Calls parport1{"open /dev/parport1", "PPEXCL", "PPCLAIM", "PPWDATA 0", "PPRELEASE", "close"};
+        QTest::newRow("card at 0xD010, its port added") << 0xD010 << "parport1" << parport1;
+        QTest::newRow("card at 0xD010, the port at 0x378 added") << 0xD010 << "parport0" << Calls{};
+        QTest::newRow("default, the port at 0x378 added") << 0x378 << "parport0"
+                                                          << Calls{"open /dev/parport0", "PPEXCL", "PPCLAIM", "PPWDATA 0",
+                                                                   "PPRELEASE", "close"};
+        QTest::newRow("default, the card added") << 0x378 << "parport1" << Calls{};
+        QTest::newRow("a port not listed") << 0x378 << "parport5" << Calls{};
+    }
+
+    void actsOnTheAddedPortOnlyAtTheConfiguredAddress()
+    {
+        QFETCH(int, address);
+        QFETCH(QString, added);
+        QFETCH(Calls, calls);
+        FakeSystemCalls system;
+        system.files["/proc/sys/dev/parport/parport0/base-addr"] = "888\t1912\n";
+        system.files["/proc/sys/dev/parport/parport1/base-addr"] = "53264\t0\n";
+        system.nodes = {"/dev/parport0", "/dev/parport1"};
+        const RelaysOffResult result = SwitchRelaysOff(system, std::uint16_t(address), added.toStdString());
+        QCOMPARE(result.status, 0);
+        QCOMPARE(system.PortCalls(), calls);
     }
 };
 

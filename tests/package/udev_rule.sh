@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The udev rule against the events a PC sends when its parallel ports appear: it fires once the
-# ppdev device of the port at 0x378 is there, and for nothing else. The rule is read as udev reads
+# ppdev device of each parallel port is there, naming the port, and for nothing else; relays-off
+# then decides from the setting whether the port is the relays' (test_relays_off). The rule is read as udev reads
 # it: each match key globbed against the event ("|" between alternatives), PROGRAM run with %k
 # replaced and its output's whitespace made spaces, RESULT globbed against that output.
 # Needs RULE (the rule's template) in the environment (CTest sets it).
@@ -62,7 +63,7 @@ fires() {
             result=${result//[[:space:]]/ }
             ;;
         "RESULT ==") glob_match "$result" "$value" || return 0 ;;
-        "RUN +=") run=$value ;;
+        "RUN +=") run=${value//%k/$kernel} ;;
         *) fail "the test does not know the key $key$op" ;;
         esac
     done
@@ -74,10 +75,8 @@ cases=(
     'add|ppdev|parport0|888\t1912\n|yes'
     'add|ppdev|parport0|888\t0\n|yes'
     'add|ppdev|parport3|888\t1912\n|yes'
-    'add|ppdev|parport0|632\t1656\n|no'
-    'add|ppdev|parport1|956\t0\n|no'
-    'add|ppdev|parport0|8880\t0\n|no'
-    'add|ppdev|parport0|-|no'
+    'add|ppdev|parport0|632\t1656\n|yes'
+    'add|ppdev|parport1|53264\t0\n|yes'
     'remove|ppdev|parport0|888\t1912\n|no'
     'change|ppdev|parport0|888\t1912\n|no'
     'add|parport|parport0|888\t1912\n|no'
@@ -90,7 +89,7 @@ for row in "${cases[@]}"; do
     [ -n "$run" ] && got=yes
     [ "$got" = "$expected" ] || fail "$action $subsystem $kernel ($base): fires $got, expected $expected"
     if [ "$got" = yes ]; then
-        [ "$run" = "@LIBEXECDIR@/relays-off" ] || fail "the rule runs $run, not relays-off"
+        [ "$run" = "@LIBEXECDIR@/relays-off $kernel" ] || fail "the rule runs $run, not relays-off $kernel"
     fi
     echo "ok: $action $subsystem $kernel $base -> $got"
 done
