@@ -19,8 +19,8 @@ std::optional<PortRefusal> DataRegisterWatch::BeforeWrite(std::uint16_t address,
     return PortRefusal{"otro programa o controlador ha escrito en el puerto paralelo " + HexAddress(address) +
                            ", que ahora tiene " + HexByte(held) + " en lugar del " + HexByte(*seen_) +
                            " que escribió la consola",
-                       "Cierre el otro programa que escribe en el puerto paralelo, o pida al técnico que descargue el "
-                       "controlador que lo usa (sudo modprobe -r lp); después, cierre la consola y ábrala de nuevo.",
+                       "Cierre el otro programa que escribe en el puerto paralelo, o pida al técnico que quite el "
+                       "controlador que lo usa; después, cierre la consola y ábrala de nuevo.",
                        call + " antes de escribir " + HexByte(byte) + ": " + HexByte(held) + ", se esperaba " +
                            HexByte(*seen_),
                        0, "", byte};

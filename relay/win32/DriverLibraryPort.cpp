@@ -57,12 +57,15 @@ DriverLibraryPort::DriverLibraryPort(HMODULE library, std::uint16_t address) : l
     // Out32 is the library's original interface, in every version since the first (which has
     // only Inp32 beside it); a DLL of that name without it is some other library.
     out32_ = Find<Out32Function>(library_, "Out32");
-    if (!out32_) {
+    inp32_ = Find<Inp32Function>(library_, "Inp32");
+    if (!out32_ || !inp32_) {
         const std::string path = PathOf(library_);
         FreeLibrary(library_);
         ThrowPortError({std::string("la biblioteca ") + kDriverLibrary +
                             " que se ha encontrado no es la del controlador de puertos que la consola necesita",
-                        remedy::InstallDriverLibrary, "GetProcAddress Out32 en " + path, ERROR_PROC_NOT_FOUND});
+                        remedy::InstallDriverLibrary,
+                        std::string("GetProcAddress ") + (out32_ ? "Inp32" : "Out32") + " en " + path,
+                        ERROR_PROC_NOT_FOUND});
     }
     // Later versions say whether their driver is open; the first ones cannot tell.
     using IsOpenFunction = int(__stdcall*)();
@@ -84,6 +87,8 @@ DriverLibraryPort::DriverLibraryPort(HMODULE library, std::uint16_t address) : l
     // The 16-bit operation where the library offers one; otherwise the data register takes the
     // low byte alone, and the high byte, always 0, would only have reached the status register.
     writeUshort_ = Find<WriteUshortFunction>(library_, "DlPortWritePortUshort");
+    // The byte read where the library offers it; Inp32 reads a word's worth on some versions.
+    readUchar_ = Find<ReadUcharFunction>(library_, "DlPortReadPortUchar");
     emergencyAddress = address_;
     emergencyOut32 = out32_;
     emergencyWriteUshort = writeUshort_;
@@ -104,12 +109,30 @@ DriverLibraryPort::~DriverLibraryPort()
     FreeLibrary(library_);
 }
 
+std::uint8_t DriverLibraryPort::ReadRegister() const
+{
+    if (readUchar_)
+        return readUchar_(address_);
+    return static_cast<std::uint8_t>(inp32_(static_cast<short>(address_)) & 0xFF);
+}
+
 void DriverLibraryPort::Write(std::uint16_t port, std::uint16_t value)
 {
     if (port != address_)
         ThrowNotTheRelayPort(port, HexAddress(address_));
+    const auto data = static_cast<std::uint8_t>(value & 0xFF);
+    const std::string read = std::string(ReadName()) + " " + HexAddress(address_);
+    // Nobody else may have written the port since; a stop goes out all the same, as it can only
+    // switch relays off.
+    if (data != 0)
+        if (auto refusal = register_.BeforeWrite(address_, ReadRegister(), data, read)) {
+            register_.Forget();
+            ThrowPortError(*refusal);
+        }
     if (writeUshort_)
         writeUshort_(port, value);
     else
         out32_(static_cast<short>(port), static_cast<short>(value & 0xFF));
+    if (auto refusal = register_.AfterWrite(address_, ReadRegister(), data, read))
+        ThrowPortError(*refusal);
 }

@@ -84,6 +84,60 @@ driver-closed)
     grep -qF "Ejecute la consola una vez como administrador" "$CONSOLE_ERR" &&
         fail "the remedy asks an administrator to run as administrator: $(cat "$CONSOLE_ERR")"
     ;;
+nothing-answers)
+    # A driver library where no port answers at 0x378 (the card is elsewhere): the start-up's
+    # all-off reads back 0xFF, and the console refuses to open, naming the setting.
+    start_console --empty
+    dismiss_box "$WINDOW_WAIT"
+    expect_exit 1
+    [ -z "$(visible_window "$CONSOLE_TITLE")" ] || fail "the window was shown"
+    for fragment in "La consola no se ha abierto. No se han podido apagar los relés: en la dirección 0x378 no responde ningún puerto paralelo." \
+        "control-grua.ini" "puerto = 0xD010" "--port" "DlPortReadPortUchar 0x378 tras escribir 0x00: 0xFF"; do
+        grep -qF -- "$fragment" "$CONSOLE_ERR" || fail "the message does not say «$fragment»: $(cat "$CONSOLE_ERR")"
+    done
+    tr -s ' \r\n' '  ' <"$(dirname "${BASH_SOURCE[0]}")/../../docs/windows/LEEME.txt" |
+        grep -qF "en la dirección 0x378 no responde ningún puerto paralelo" || fail "LEEME.txt does not name the message"
+    ;;
+port-option | ini-setting)
+    # A card at 0xD010: named on the command line, or in control-grua.ini beside the program.
+    if [ "$1" = port-option ]; then
+        start_console_window -- --port 0xD010
+    else
+        printf '; la tarjeta PCIe\r\npuerto = 0xD010\r\n' >"$APP/control-grua.ini"
+        start_console_window
+    fi
+    click Atras
+    expect_writes 0x00 0x3C
+    expect_lamps Atras
+    "$XCLOSE" "$WID"
+    expect_writes 0x00 0x3C 0x00
+    expect_exit 0
+    [ "$(grep -c '^write .* DlPortWritePortUshort 0xD010 0x00[0-9A-F][0-9A-F]$' "$BOARD_LOG")" = 3 ] ||
+        fail "the writes did not go to 0xD010: $(cat "$BOARD_LOG")"
+    ;;
+bad-setting)
+    # A setting the console cannot follow: a message, status 2, and the port never touched.
+    printf 'puerto = 0x37A\r\n' >"$APP/control-grua.ini"
+    start_console
+    # No window yet: the box bears the program's name and has no owner, so Wine does not mark
+    # it a dialog.
+    box=
+    for _ in $(seq $((WINDOW_WAIT * 20))); do
+        box=$(xdotool search --onlyvisible --name '^control-grua$' 2>/dev/null | head -n1) && [ -n "$box" ] && break
+        sleep 0.05
+    done
+    [ -n "$box" ] || fail "no message box appeared"
+    for _ in $(seq 15); do
+        xdotool windowfocus --sync "$box" key Return 2>/dev/null || true
+        wait_for 1 has_ended "$SIM_PID" && break
+    done
+    expect_exit 2
+    grep -q '^write \|^driver ' "$BOARD_LOG" 2>/dev/null && fail "the port was touched: $(cat "$BOARD_LOG")"
+    for fragment in "La consola no se ha abierto." "«0x37A», en la línea 1 de" "control-grua.ini" \
+        "No se ha escrito nada en el puerto paralelo"; do
+        grep -qF -- "$fragment" "$CONSOLE_ERR" || fail "the message does not say «$fragment»: $(cat "$CONSOLE_ERR")"
+    done
+    ;;
 second-console)
     start_console_window
     click Adelante

@@ -6,7 +6,10 @@
 // with an access violation inside the library, as a faulty driver library could. With
 // INPOUT_STANDIN_LOCKED=1 each write holds a lock of the library's own (not re-entrant) while it
 // runs, as a library that serialises its callers may, so a write after such a crash waits for
-// ever. Built with
+// ever. It keeps the data register as a real port does, and reads it back through Inp32 (and
+// DlPortReadPortUchar): with INPOUT_STANDIN_EMPTY=1 nothing answers at the address (it reads
+// 0xFF, as where the card sits elsewhere), with INPOUT_STANDIN_DEAF=1 the writes leave the
+// register as it was. Built with
 // STANDIN_ORIGINAL_INTERFACE it exports only Inp32 and Out32, as the first versions of the
 // library do, which many PCs with a parallel port still have.
 
@@ -19,6 +22,24 @@
 namespace {
 
 int writes = 0;
+unsigned char dataRegister = 0;
+
+bool Set(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+void Latch(unsigned word)
+{
+    if (!Set("INPOUT_STANDIN_DEAF"))
+        dataRegister = static_cast<unsigned char>(word & 0xFF);
+}
+
+unsigned char Register()
+{
+    return Set("INPOUT_STANDIN_EMPTY") ? 0xFF : dataRegister;
+}
 // A semaphore of one: unlike a critical section, the thread that holds it cannot take it again.
 HANDLE Writing()
 {
@@ -82,11 +103,12 @@ __declspec(dllexport) void __stdcall Out32(short port, short data)
 {
     const WriteLock lock;
     LogWrite("Out32", static_cast<unsigned short>(port), static_cast<unsigned short>(data));
+    Latch(static_cast<unsigned short>(data));
 }
 
 __declspec(dllexport) short __stdcall Inp32(short)
 {
-    return 0;
+    return Register();
 }
 
 #ifndef STANDIN_ORIGINAL_INTERFACE
@@ -102,6 +124,12 @@ __declspec(dllexport) void __stdcall DlPortWritePortUshort(unsigned short port, 
 {
     const WriteLock lock;
     LogWrite("DlPortWritePortUshort", port, data);
+    Latch(data);
+}
+
+__declspec(dllexport) unsigned char __stdcall DlPortReadPortUchar(unsigned short)
+{
+    return Register();
 }
 #endif
 
