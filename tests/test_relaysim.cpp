@@ -54,6 +54,14 @@ private slots:
         QTest::newRow("no such relay") << "wiring=D1:RL9" << false << "none";
         QTest::newRow("a line twice") << "wiring=D1:RL3,D1:RL4" << false << "none";
         QTest::newRow("empty wiring") << "wiring=" << false << "none";
+        QTest::newRow("deaf from the third") << "deaf-from=3" << true << "deaf-from=3";
+        QTest::newRow("deaf from nothing") << "deaf-from=" << false << "none";
+        QTest::newRow("nothing at the address") << "empty" << true << "empty";
+        QTest::newRow("another writer") << "other-writer=3:0x41" << true << "other-writer=3:0x41";
+        QTest::newRow("another writer, decimal byte") << "other-writer=2:65" << true << "other-writer=2:0x41";
+        QTest::newRow("another writer, byte too big") << "other-writer=2:0x141" << false << "none";
+        QTest::newRow("another writer, no byte") << "other-writer=2" << false << "none";
+        QTest::newRow("another writer, no write") << "other-writer=:0x41" << false << "none";
     }
 
     void faults()

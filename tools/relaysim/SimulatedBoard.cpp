@@ -296,6 +296,7 @@ void SimulatedBoard::AnswerWrite(UMockdevIoctlClient* client)
     std::lock_guard lock(mutex_);
     const int number = ++requests_;
     LetTheOtherWriterIn(number);
+    readBackPending_ = true;
     int failure = 0;
     if (claimedBy_ != client)
         failure = EINVAL; // as the kernel answers a write to a port not claimed
@@ -361,8 +362,11 @@ void SimulatedBoard::AnswerRead(UMockdevIoctlClient* client)
     int failure = 0;
     {
         std::lock_guard lock(mutex_);
-        // The read before a write sees what another program put there meanwhile.
-        LetTheOtherWriterIn(requests_ + 1);
+        // A read right after a write reads that write back; any later one, before the next write,
+        // sees what another program put there meanwhile.
+        if (!readBackPending_)
+            LetTheOtherWriterIn(requests_ + 1);
+        readBackPending_ = false;
         if (claimedBy_ != client)
             failure = EINVAL;
         byte = faults_.empty ? 0xFF : state_.latch.value_or(0);

@@ -84,6 +84,7 @@ private:
     int requests_ = 0; // data-register writes asked for, failed ones included
     bool slowWriteHeld_ = false;
     bool otherWriterDone_ = false;
+    bool readBackPending_ = false; // a write was answered and not read back yet
     std::string root_;                           // the testbed's root folder
     UMockdevIoctlClient* registered_ = nullptr;  // registered on the port, from its first claim to its close (a reference)
     UMockdevIoctlClient* claimedBy_ = nullptr;   // has the port claimed now
