@@ -1,6 +1,7 @@
 // Reads the data register of the parallel port at 0x378 without any of the relay output's code,
 // so that the kernel cases check what really reached the port. Prints it as "0xHH".
-//   peek-register inb             as root, also while another process holds the port
+//   peek-register inb [ADDRESS]   as root, also while another process holds the port (at 0x378
+//                                 unless ADDRESS says another)
 //   peek-register ppdev DEVICE    once the port is free: claims it, not exclusively, for PPRDATA
 
 #include <fcntl.h>
@@ -11,12 +12,13 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 namespace {
 
-constexpr unsigned short kDataRegister = 0x378;
+unsigned short kDataRegister = 0x378;
 
 int Fail(const char* what)
 {
@@ -53,10 +55,13 @@ int ThroughPpdev(const char* device)
 int main(int argc, char** argv)
 {
     const std::string way = argc > 1 ? argv[1] : "";
-    if (way == "inb" && argc == 2)
+    if (way == "inb" && (argc == 2 || argc == 3)) {
+        if (argc == 3)
+            kDataRegister = static_cast<unsigned short>(std::strtoul(argv[2], nullptr, 0));
         return ByInstruction();
+    }
     if (way == "ppdev" && argc == 3)
         return ThroughPpdev(argv[2]);
-    std::fprintf(stderr, "usage: peek-register inb | peek-register ppdev DEVICE\n");
+    std::fprintf(stderr, "usage: peek-register inb [ADDRESS] | peek-register ppdev DEVICE\n");
     return 2;
 }

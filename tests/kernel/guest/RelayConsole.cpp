@@ -5,12 +5,17 @@
 //                posix_spawn, by fork and exec, and by exec in place, then starts a thread:
 //                "spawn: …; fork: …; exec: …; thread: …" (each start "refused (EPERM)", or what the
 //                child said and how it ended; the thread's own capability lines and securebits)
+//   create PATH  tries to create the file PATH, as a program of the console's could:
+//                "created" or "refused (ERRNO)"
 //   end          returns from main, as the console's normal end does: "ended"
+// Its arguments are the console's (--port ADDRESS), read from the same setting.
 // A message's own line breaks are shown as " | ", so that every answer is one line.
 
+#include "relay/PortSetting.h"
 #include "relay/Unit2.h"
 #include "toolkit/Exception.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -52,7 +57,7 @@ void Write(const std::string& word)
             .count();
     };
     try {
-        WritePort(RelayPortAddress, static_cast<RelayPattern>(value));
+        WritePort(ConfiguredPortAddress(), static_cast<RelayPattern>(value));
         std::printf("ok 0x%02lX in %lld ms\n", value, static_cast<long long>(elapsed()));
     } catch (const Exception& error) {
         std::printf("refused in %lld ms: %s\n", static_cast<long long>(elapsed()), OneLine(error.Message()).c_str());
@@ -154,6 +159,17 @@ std::string ByThread()
     return lines;
 }
 
+void Create(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        std::printf("refused (%s)\n", ErrorName(errno).c_str());
+        return;
+    }
+    close(fd);
+    std::printf("created\n");
+}
+
 void StartChild()
 {
     const std::string spawn = BySpawn();
@@ -165,9 +181,15 @@ void StartChild()
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    try {
+        ConfigurePortAddress(argc, argv);
+    } catch (const SettingError& error) {
+        std::printf("bad setting: %s\n", OneLine(error.Message()).c_str());
+        return kBadSettingStatus;
+    }
     std::string line;
     while (std::getline(std::cin, line)) {
         if (line == "end") {
@@ -176,6 +198,8 @@ int main()
         }
         if (line.rfind("write ", 0) == 0)
             Write(line.substr(6));
+        else if (line.rfind("create ", 0) == 0)
+            Create(line.substr(7));
         else if (line == "start-child")
             StartChild();
         else

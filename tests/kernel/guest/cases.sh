@@ -1,5 +1,5 @@
 #!/bin/sh
-# shellcheck disable=SC2086 # OPERATOR and STRANGER are split on purpose
+# shellcheck disable=SC2086 # OPERATOR, STRANGER and CONSOLE_ARGS are split on purpose
 # Runs, inside the emulated PC, the rows of the case table that belong to one boot, in order.
 # Usage: cases.sh BOOT TABLE
 # Reports each row as "ROW name — what must hold", what the row saw (indented) and
@@ -15,6 +15,8 @@ LP_GROUP=7            # group lp, as on Debian
 OPERATOR="1000 1000 $LP_GROUP --" # an unprivileged user in group lp
 STRANGER="1001 1001 --"           # an unprivileged user outside it
 MODULES=/modules
+CONSOLE_ARGS=
+PEEK_AT= # the address peek-register reads, 0x378 unless set
 ROW_TIME_LIMIT=30
 
 fail() {
@@ -59,7 +61,7 @@ no_parport_modules() {
 # --- Consoles. Each one reads its steps from a fifo that a sleeping writer keeps open, and
 # answers one line per step in its output file.
 
-# console_start NAME [as-user UID GID [GROUPS] --]
+# console_start NAME [as-user UID GID [GROUPS] --]; the console's own arguments in CONSOLE_ARGS.
 console_start() {
     name=$1
     shift
@@ -69,9 +71,9 @@ console_start() {
     sleep 100000 >"/tmp/$name.in" &
     echo $! >"/tmp/$name.writer"
     if [ $# -gt 0 ]; then
-        as-user "$@" relay-console <"/tmp/$name.in" >"/tmp/$name.out" 2>&1 &
+        as-user "$@" relay-console $CONSOLE_ARGS <"/tmp/$name.in" >"/tmp/$name.out" 2>&1 &
     else
-        relay-console <"/tmp/$name.in" >"/tmp/$name.out" 2>&1 &
+        relay-console $CONSOLE_ARGS <"/tmp/$name.in" >"/tmp/$name.out" 2>&1 &
     fi
     echo $! >"/tmp/$name.pid"
     cat "/tmp/$name.writer" "/tmp/$name.pid" >>/tmp/started
@@ -157,7 +159,7 @@ stop_every_console() {
 expect_register() {
     way=${2:-inb}
     if [ "$way" = inb ]; then
-        seen=$(peek-register inb 2>&1)
+        seen=$(peek-register inb $PEEK_AT 2>&1)
     else
         seen=$(peek-register ppdev "$PORT" 2>&1)
     fi
@@ -168,7 +170,7 @@ expect_register() {
 # remember_register UNLIKE: notes the register in BEFORE. It must differ from the byte UNLIKE
 # that the row then tries, or the row could not tell whether that byte got there.
 remember_register() {
-    BEFORE=$(peek-register inb 2>&1)
+    BEFORE=$(peek-register inb $PEEK_AT 2>&1)
     [ "$BEFORE" != "$1" ] || fail "the register already holds $1: the row must try another byte"
     note "register before: $BEFORE"
 }
@@ -393,6 +395,104 @@ case_lockdown_ppdev_works() {
     # after an ending that writes nothing more.
     console_signal console KILL
     expect_register 0x3C ppdev
+}
+
+
+# The port unbound from its driver while the console holds it, as a driver reload or a card's
+# removal does: ppdev answers every call with success from then on, so only the kernel's
+# listing tells. The stop after it is refused; rebound, the port comes back under another
+# number and the next write finds it by its address.
+case_unbound_while_held() {
+    drivers_loaded
+    console_start console
+    expect_written console 0x33
+    expect_register 0x33
+    pnp=$(ls /sys/bus/pnp/drivers/parport_pc | grep -m1 '^[0-9][0-9]:[0-9][0-9]$')
+    [ -n "$pnp" ] || fail "parport_pc drives no PnP device here"
+    note "unbinding $pnp"
+    echo "$pnp" >/sys/bus/pnp/drivers/parport_pc/unbind || fail "cannot unbind $pnp"
+    note "listed now: $(ls /proc/sys/dev/parport 2>&1 | tr '\n' ' ')"
+    note "base-addr: $(cat /proc/sys/dev/parport/parport0/base-addr 2>&1 | tr '\t\n' '  ')"
+    note "bound: $(ls /sys/bus/pnp/drivers/parport_pc 2>&1 | tr '\n' ' ')"
+    note "devices: $(ls /proc/sys/dev/parport/parport0/devices 2>&1 | tr '\n' ' ')"
+    expect_refused console 0x00 "No se han podido apagar los relés: el puerto paralelo 0x378 ya no está disponible" \
+        "/dev/parport0 ya no figura en /proc/sys/dev/parport"
+    expect_register 0x33
+    echo "$pnp" >/sys/bus/pnp/drivers/parport_pc/bind || fail "cannot bind $pnp again"
+    listed=$(grep -l '^888' /proc/sys/dev/parport/parport*/base-addr | head -n1)
+    note "rebound as: $listed"
+    expect_written console 0x00
+    expect_register 0x00
+    console_end console 0
+}
+
+# A kernel driver loaded while the console holds the port by direct I/O: its probe writes the
+# register, and the next motion is refused; the stop still goes out.
+case_driver_loaded_under_direct_io() {
+    no_parport_modules
+    console_start console
+    expect_written console 0x33
+    load parport parport_pc
+    note "register after the probe: $(peek-register inb)"
+    expect_refused console 0x3C "el núcleo ha tomado el puerto paralelo 0x378" "Cierre la consola y ábrala de nuevo"
+    expect_written console 0x00
+    expect_register 0x00
+    console_end console 0
+    no_parport_modules
+}
+
+# Root after direct I/O: the console holds the port and nothing of root's. It creates no file
+# in a folder that only root may write.
+case_direct_io_leaves_root() {
+    no_parport_modules
+    mkdir -p /tmp/root-only && chmod 755 /tmp/root-only
+    console_start console
+    expect_written console 0x33
+    console_send console "create /tmp/root-only/back-to-root"
+    [ "$ANSWER" = "refused (EACCES)" ] || fail "the console could create a file in root's folder"
+    [ -e /tmp/root-only/back-to-root ] && fail "the file is there"
+    uid=$(awk '/^Uid:/ {print $2, $3, $4}' "/proc/$(cat /tmp/console.pid)/status")
+    note "uids: $uid"
+    [ "$uid" = "65534 65534 65534" ] || fail "the console kept uid 0"
+    expect_written console 0x00
+    expect_register 0x00
+    console_end console 0
+}
+
+# The only port of this PC is at 0x278. Without its modules, as root: the write to the empty
+# 0x378 reads back 0xFF and is refused; nothing reaches the port at 0x278.
+case_only_port_elsewhere_no_module() {
+    no_parport_modules
+    PEEK_AT=0x278
+    remember_register 0x33
+    console_start console
+    expect_refused console 0x33 "en la dirección 0x378 no responde ningún puerto paralelo" "inb 0x378 tras escribir 0x33: 0xFF"
+    expect_register "$BEFORE"
+    console_end console 0
+}
+
+# With parport_pc the kernel lists parport0 at 0x278: refused, naming it, and no direct I/O.
+case_only_port_elsewhere_listed() {
+    drivers_loaded
+    PEEK_AT=0x278
+    remember_register 0x8C
+    console_start console
+    expect_refused console 0x8C "el sistema tiene el puerto paralelo parport0 en 0x278, no en 0x378" "--port 0x278"
+    expect_register "$BEFORE"
+    console_end console 0
+}
+
+# Set to 0x278, the console drives that port through the kernel, each write read back there.
+case_port_option_elsewhere() {
+    drivers_loaded
+    PEEK_AT=0x278
+    CONSOLE_ARGS="--port 0x278"
+    console_start console
+    for byte in 0x33 0x3C 0x00; do
+        expect_written console $byte
+        expect_register $byte
+    done
+    console_end console 0
 }
 
 # --- The table.
