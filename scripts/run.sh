@@ -39,6 +39,7 @@ if [ -z "$real_port" ]; then
 fi
 echo "La consola se abre sobre el simulador de relés: no se conmuta nada real."
 # RELAYSIM_LOG keeps the board's log of every request, for a look afterwards.
-board=(--window --log "${RELAYSIM_LOG:-/dev/null}")
+# The board stands where the console's setting says the port is, so that the console finds it.
+board=(--window --log "${RELAYSIM_LOG:-/dev/null}" --base setting)
 [ -z "$real_port" ] && board+=(--no-real-port)
 exec "$build/relaysim" "${board[@]}" -- "$build/control-grua"

@@ -37,7 +37,7 @@ done
 # What the installed files name must be there under the same prefix.
 grep -q "exec \"$prefix/libexec/control-grua/relaysim\" .* -- \"$prefix/bin/control-grua\"$" "$root/bin/control-grua-simulador" ||
     fail "the launcher does not start the installed board and console: $(tail -n1 "$root/bin/control-grua-simulador")"
-grep -q "RUN+=\"$prefix/libexec/control-grua/relays-off\"" "$root/lib/udev/rules.d/60-control-grua.rules" ||
+grep -q "RUN+=\"$prefix/libexec/control-grua/relays-off %k\"" "$root/lib/udev/rules.d/60-control-grua.rules" ||
     fail "the udev rule does not run the installed relays-off"
 grep -qx parport_pc "$root/lib/modules-load.d/control-grua.conf" && grep -qx ppdev "$root/lib/modules-load.d/control-grua.conf" ||
     fail "the modules-load file does not load parport_pc and ppdev"

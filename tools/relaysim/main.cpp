@@ -3,7 +3,8 @@
 //   relaysim [--window [--no-real-port]] [--log FILE] [--base ADDRESS] [--fault F]... [--block SIG]...
 //            [--ignore SIG]... -- PROGRAM [ARGUMENTS...]
 //
-// The program sees a parallel port at 0x378 (or at --base ADDRESS, as a card placed elsewhere)
+// The program sees a parallel port at 0x378 (or at --base ADDRESS, as a card placed elsewhere,
+// or at the address of the console's setting with --base setting)
 // as /dev/parport0 and drives it through ppdev; every
 // request it makes goes to the log (standard output without --log). Without --window relaysim
 // ends when the program ends, with its exit status. With --window the board is shown in a
@@ -56,12 +57,13 @@ struct Options {
 const char* const kUsage =
     "usage: relaysim [--window [--no-real-port]] [--log FILE] [--base ADDRESS] [--fault F]... [--block SIG]...\n"
     "                [--ignore SIG]... -- PROGRAM [ARGUMENTS...]\n"
-    "--base ADDRESS: the port's I/O address (0x378 unless given), as a card placed elsewhere\n"
+    "--base ADDRESS: the port's I/O address (0x378 unless given), as a card placed elsewhere;\n"
+    "               --base setting: the address /etc/control-grua.conf names, as the console reads it\n"
     "faults: claim-refused, port-busy, no-node, no-port, write-fails=N, gone-from=N, slow-write=N,\n"
-    "        gone-between=N:M, wiring=Dn:RLm,Dn:none,...,\n"
-    "        deaf-from=N (from write N on, writes succeed and the register keeps its byte),\n"
-    "        empty (nothing answers at the address: the register reads 0xFF),\n"
-    "        other-writer=N:BYTE (another program puts BYTE on the port before write N)\n";
+    "        gone-between=N:M, wiring=Dn:RLm,Dn:none,..., deaf-from=N, empty, other-writer=N:BYTE\n"
+    "  deaf-from=N: from write N on, writes succeed and the register keeps its byte\n"
+    "  empty: nothing answers at the address; the register reads 0xFF\n"
+    "  other-writer=N:BYTE: another program puts BYTE on the port before write N\n";
 
 [[noreturn]] void Usage(const std::string& problem)
 {
@@ -101,9 +103,19 @@ Options Parse(int argc, char** argv)
                 Usage(std::string("unknown signal ") + argv[i]);
             (word == "--block" ? options.inherited.blocked : options.inherited.ignored).push_back(signal);
         } else if (word == "--base") {
-            const auto base = ParsePortAddress(argv[++i]);
+            const std::string value = argv[++i];
+            if (value == "setting") {
+                // Where the console on this PC looks for its port: the board follows the setting.
+                try {
+                    options.faults.base = PortAddressFrom({}, ReadSettingFile());
+                } catch (const SettingError& error) {
+                    Usage(error.Message());
+                }
+                continue;
+            }
+            const auto base = ParsePortAddress(value);
             if (!base)
-                Usage(std::string("not a port address: ") + argv[i]);
+                Usage("not a port address: " + value);
             options.faults.base = *base;
         } else if (word == "--fault") {
             if (!options.faults.Add(argv[++i]))
