@@ -11,11 +11,24 @@ std::string HexByte(std::uint8_t byte)
     return text;
 }
 
+namespace {
+
+PortRefusal NothingAnswers(std::uint16_t address, std::uint8_t byte, const std::string& detail)
+{
+    return {"en la dirección " + HexAddress(address) + " no responde ningún puerto paralelo", NameTheAddressRemedy(),
+            detail, 0, "", byte};
+}
+
+} // namespace
+
 std::optional<PortRefusal> DataRegisterWatch::BeforeWrite(std::uint16_t address, std::uint8_t held,
                                                           std::uint8_t byte, const std::string& call) const
 {
     if (!seen_ || held == *seen_)
         return std::nullopt;
+    // All ones where a byte was: the port has stopped answering (a card pulled, its power gone).
+    if (held == 0xFF)
+        return NothingAnswers(address, byte, call + " antes de escribir " + HexByte(byte) + ": 0xFF");
     return PortRefusal{"otro programa o controlador ha escrito en el puerto paralelo " + HexAddress(address) +
                            ", que ahora tiene " + HexByte(held) + " en lugar del " + HexByte(*seen_) +
                            " que escribió la consola",
@@ -35,9 +48,7 @@ std::optional<PortRefusal> DataRegisterWatch::AfterWrite(std::uint16_t address, 
     const std::string detail = call + " tras escribir " + HexByte(byte) + ": " + HexByte(held);
     // An address where no port answers reads all ones: the data lines of nothing.
     if (held == 0xFF)
-        return PortRefusal{"en la dirección " + HexAddress(address) + " no responde ningún puerto paralelo",
-                           NameTheAddressRemedy(),
-                           detail, 0, "", byte};
+        return NothingAnswers(address, byte, detail);
     return PortRefusal{"el puerto paralelo " + HexAddress(address) + " no ha tomado el byte: tiene " + HexByte(held) +
                            " en lugar de " + HexByte(byte),
                        remedy::CheckPort, detail, 0, "", byte};

@@ -1,7 +1,9 @@
 // Pressing the console's buttons: each writes its code once and only then moves the lamp; a
 // write that fails moves nothing; and the keyboard runs the focused button as a click would.
 
+#include "FakeSystemCalls.h"
 #include "support/ConsoleFixture.h"
+#include "support/KeptFakePort.h"
 #include "support/ConsoleTestMain.h"
 #include "support/MessageBoxWatcher.h"
 
@@ -146,6 +148,48 @@ private slots:
         QCOMPARE(boxes.texts.size(), 1);
         QCOMPARE(console.port.Values().back(), std::uint16_t(CodeOf(lampAfterRetry.value_or(MachineCommand::Paro))));
         QCOMPARE(console.LitLamps(), Lit(lampAfterRetry));
+    }
+
+    // A write the port does not hold is a failed write like any other: the box names what was
+    // seen, and the lamps keep showing what the port holds. On both ways to the port.
+    void aWriteThePortDoesNotHoldMovesNoLamp_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("seen");
+        QTest::newRow("ppdev, deaf") << "ppdev" << "deaf" << "no ha tomado el byte: tiene 0x33 en lugar de 0x3C";
+        QTest::newRow("ppdev, nothing answers") << "ppdev" << "nothing" << "no responde ningún puerto paralelo";
+        QTest::newRow("direct, deaf") << "direct" << "deaf" << "no ha tomado el byte: tiene 0x33 en lugar de 0x3C";
+        QTest::newRow("direct, another writer") << "direct" << "other" << "otro programa o controlador ha escrito";
+    }
+
+    void aWriteThePortDoesNotHoldMovesNoLamp()
+    {
+        QFETCH(QString, way);
+        QFETCH(QString, fault);
+        QFETCH(QString, seen);
+        ConsoleFixture console;
+        FakeSystemCalls system;
+        if (way == "ppdev") {
+            system.files["/proc/sys/dev/parport/parport0/base-addr"] = "888\t1912\n";
+            system.nodes.insert("/dev/parport0");
+        }
+        KeptFakePort kept(system);
+        ScopedRelayPortReplacement seam(kept);
+        MessageBoxWatcher boxes;
+        console.Click("Adelante");
+        QCOMPARE(console.LitLamps(), Lit(MachineCommand::Adelante));
+        if (fault == "deaf")
+            system.deaf = true;
+        else if (fault == "nothing")
+            system.nothingAnswers = true;
+        else
+            system.dataRegister = 0x41;
+        console.Click("Atras");
+        QCOMPARE(boxes.texts.size(), 1);
+        QVERIFY2(boxes.texts.front().startsWith("No se ha puesto en marcha el avance hacia atrás: "), qPrintable(boxes.texts.front()));
+        QVERIFY2(boxes.texts.front().contains(seen), qPrintable(boxes.texts.front()));
+        QCOMPARE(console.LitLamps(), Lit(MachineCommand::Adelante));
     }
 
     void spaceRightAfterStartRunsRightTraction()
