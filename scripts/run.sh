@@ -40,6 +40,5 @@ fi
 echo "La consola se abre sobre el simulador de relés: no se conmuta nada real."
 # RELAYSIM_LOG keeps the board's log of every request, for a look afterwards.
 # The board stands where the console's setting says the port is, so that the console finds it.
-board=(--window --log "${RELAYSIM_LOG:-/dev/null}" --base setting)
-[ -z "$real_port" ] && board+=(--no-real-port)
+board=(--window --log "${RELAYSIM_LOG:-/dev/null}" --base setting --note-missing-port)
 exec "$build/relaysim" "${board[@]}" -- "$build/control-grua"

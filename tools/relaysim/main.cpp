@@ -1,6 +1,6 @@
 // relaysim: runs a program on a simulated parallel port with a relay board, for demos and tests.
 //
-//   relaysim [--window [--no-real-port]] [--log FILE] [--base ADDRESS] [--fault F]... [--block SIG]...
+//   relaysim [--window [--no-real-port | --note-missing-port]] [--log FILE] [--base ADDRESS] [--fault F]... [--block SIG]...
 //            [--ignore SIG]... -- PROGRAM [ARGUMENTS...]
 //
 // The program sees a parallel port at 0x378 (or at --base ADDRESS, as a card placed elsewhere,
@@ -9,7 +9,8 @@
 // request it makes goes to the log (standard output without --log). Without --window relaysim
 // ends when the program ends, with its exit status. With --window the board is shown in a
 // window of its own, which stays open after the program has ended to say how it ended; closing
-// it ends the program too. --no-real-port adds to the window that no real port was found.
+// it ends the program too. --no-real-port adds to the window that no real port was found;
+// --note-missing-port adds it where the kernel lists no port at the board's address.
 // Faults: claim-refused, port-busy, no-node, no-port, write-fails=N, gone-from=N, slow-write=N,
 // gone-between=N:M, deaf-from=N (from write N on the writes succeed and the register keeps its
 // byte), empty (nothing answers at the address: the register reads 0xFF), other-writer=N:BYTE
@@ -28,6 +29,8 @@
 #include "BoardWindow.h"
 #include "SimulatedBoard.h"
 #include "relay/PortSetting.h"
+#include "relay/linux/PortChoice.h"
+#include "relay/linux/SystemCalls.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -49,13 +52,14 @@ struct Options {
     std::string logPath;
     bool window = false;
     bool noRealPort = false;
+    bool noteMissingPort = false; // say so where the kernel lists no real port at the board's address
     BoardFaults faults;
     std::vector<std::string> command;
     Inheritance inherited;
 };
 
 const char* const kUsage =
-    "usage: relaysim [--window [--no-real-port]] [--log FILE] [--base ADDRESS] [--fault F]... [--block SIG]...\n"
+    "usage: relaysim [--window [--no-real-port | --note-missing-port]] [--log FILE] [--base ADDRESS] [--fault F]... [--block SIG]...\n"
     "                [--ignore SIG]... -- PROGRAM [ARGUMENTS...]\n"
     "--base ADDRESS: the port's I/O address (0x378 unless given), as a card placed elsewhere;\n"
     "               --base setting: the address /etc/control-grua.conf names, as the console reads it\n"
@@ -87,6 +91,10 @@ Options Parse(int argc, char** argv)
         }
         if (word == "--no-real-port") {
             options.noRealPort = true;
+            continue;
+        }
+        if (word == "--note-missing-port") {
+            options.noteMissingPort = true;
             continue;
         }
         if (word == "--help" || word == "-h") {
@@ -127,6 +135,9 @@ Options Parse(int argc, char** argv)
         options.command.push_back(argv[i]);
     if (options.command.empty())
         Usage("no program given");
+    // Asked before the testbed exists, so this is the PC's own listing.
+    if (options.noteMissingPort && !FindParportDevice(LinuxSystemCalls(), options.faults.base))
+        options.noRealPort = true;
     return options;
 }
 
