@@ -20,11 +20,18 @@ cases=(
     "claim-refused|1||controlador de impresora"
     "port-busy|1||otra consola abierta (ppdev0)"
     "write-fails=1|1||(EIO)"
+    "other-writer=1:0x04|0|write 1 0x00|"
+    "other-writer=1:0x04+deaf-from=1|1||PPRDATA en /dev/parport0 tras escribir 0x00: 0x04"
+    "empty|1||no responde ningún puerto paralelo"
 )
 for row in "${cases[@]}"; do
     IFS='|' read -r fault status expected_writes message <<<"$row"
     faults=()
-    [ "$fault" = none ] || faults=(--fault "$fault")
+    # Faults joined by "+": what the driver's probe left (other-writer), and how the port answers.
+    if [ "$fault" != none ]; then
+        IFS=+ read -ra each <<<"$fault"
+        for one in "${each[@]}"; do faults+=(--fault "$one"); done
+    fi
     got=0
     "$RELAYSIM" --log "$work/board.log" "${faults[@]}" -- "$RELAYS_OFF" 2>"$work/err" || got=$?
     writes=$(grep '^write ' "$work/board.log" | cut -d' ' -f1-3 | paste -sd' ' - || true)
@@ -39,4 +46,13 @@ for row in "${cases[@]}"; do
     fi
     echo "ok: $fault"
 done
+
+# A bad address is refused before the port is opened, with status 2.
+got=0
+"$RELAYSIM" --log "$work/board.log" -- "$RELAYS_OFF" --port 0x37A parport0 2>"$work/err" || got=$?
+[ "$got" = 2 ] || fail "--port 0x37A: status $got, expected 2"
+grep -q '^open' "$work/board.log" && fail "--port 0x37A: the port was opened"
+grep -qF "«0x37A», en la opción --port, no es una dirección de puerto válida" "$work/err" ||
+    fail "--port 0x37A: no message in: $(cat "$work/err")"
+echo "ok: bad address"
 echo "PASS"

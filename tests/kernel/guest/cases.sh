@@ -495,6 +495,33 @@ case_port_option_elsewhere() {
     console_end console 0
 }
 
+# The power-on all-off as udev runs it, for the port the kernel added: it leaves a port at any
+# other address than the configured one alone, and switches off the one the setting names, from
+# the option or from /etc/control-grua.conf.
+case_relays_off_follows_the_setting() {
+    no_parport_modules
+    load parport parport_pc ppdev
+    PEEK_AT=0x278
+    remember_register 0x00
+    relays-off parport0 || fail "relays-off ended with status $? on a port that is not the relays'"
+    expect_register "$BEFORE"
+    relays-off --port 0x278 parport0 || fail "relays-off --port 0x278 ended with status $?"
+    expect_register 0x00 ppdev
+    # A motion left on the port, as a console killed while it ran leaves it.
+    CONSOLE_ARGS="--port 0x278"
+    console_start console
+    expect_written console 0x3C
+    console_signal console KILL
+    expect_register 0x3C ppdev
+    mkdir -p /etc && echo "puerto = 0x278" >/etc/control-grua.conf
+    relays-off parport0 || fail "relays-off ended with status $? with the setting in /etc/control-grua.conf"
+    rm -f /etc/control-grua.conf
+    expect_register 0x00 ppdev
+    relays-off --port 0x27A parport0
+    status=$?
+    [ "$status" = 2 ] || fail "relays-off took a bad address (status $status)"
+}
+
 # --- The table.
 
 # One row in a process of its own, so that a row that hangs can be ended and the rest still run.
