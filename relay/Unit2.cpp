@@ -3,6 +3,7 @@
 #include "relay/PortErrors.h"
 #include "relay/PortKeeper.h"
 #include "relay/PortSeam.h"
+#include "relay/PortSetting.h"
 #include "relay/SafetyNet.h"
 #include "relay/SystemPort.h"
 
@@ -32,7 +33,8 @@ void Write(std::uint16_t port, std::uint16_t value)
         return;
     }
     // Constructed before the net's exit hook is registered, so the hook runs first at exit.
-    static PortKeeper kept([port] { return OpenRelayPort(port); }, TellTheSafetyNet);
+    // Opened at the configured address: a write to any other is refused by the port itself.
+    static PortKeeper kept([] { return OpenRelayPort(ConfiguredPortAddress()); }, TellTheSafetyNet);
     kept.Port();
     safety_net::WriteInProgress write(static_cast<RelayPattern>(value & 0xFF));
     kept.Write(port, value);
