@@ -42,6 +42,10 @@ void TakeDown(TForm& form);
 // sends no request to suspend, nothing.
 void SuspendProcess();
 
+// From now on tells `told` of each request to end, from the signal handler that receives it,
+// where the system sends signals; elsewhere, nothing.
+void TellEndRequests(void (*told)(int signal));
+
 // The message of an error that keeps the console from opening: said once, first.
 std::string StartUpMessage(const std::exception& error);
 

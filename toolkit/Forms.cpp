@@ -193,6 +193,18 @@ std::string TApplication::Title() const
     return ProgramName();
 }
 
+void TApplication::SetWatchdog(TWatchdog watchdog)
+{
+    watchdog_ = std::move(watchdog);
+    backend::TellEndRequests(watchdog_.endRequested);
+}
+
+void TApplication::Beat()
+{
+    if (watchdog_.beat)
+        Guard(watchdog_.beat);
+}
+
 bool TApplication::Guard(const std::function<void()>& handler)
 {
     return RunGuarded(handler, &TApplication::ShowException);
@@ -250,6 +262,8 @@ void TApplication::OnSystemRequest(Request request)
         // The window's own close is under way and has made, or is making, its all-off: nothing
         // more is written, only the loops are left.
         ending_ = true;
+        if (watchdog_.endHandled)
+            watchdog_.endHandled();
         backend::LeaveEventLoops(ExitCode());
         return;
     }
@@ -263,6 +277,8 @@ void TApplication::EndOnRequest(bool shown)
     // The close handling runs as for the operator's close, but the window closes whatever it
     // says: the system is ending the program.
     form->DoClose();
+    if (watchdog_.endHandled)
+        watchdog_.endHandled();
     if (!shown)
         SetExitCode(EXIT_FAILURE);
     backend::TakeDown(*form);

@@ -87,6 +87,19 @@ struct TProgram {
     std::string called = "La consola";
 };
 
+// What the toolkit tells a watchdog of the program's that runs without the event loop.
+struct TWatchdog {
+    // Runs on the user-interface thread at least four times a second while an event loop runs
+    // (a message box's included), through the handler boundary: the loop has come round.
+    TNotifyEvent beat;
+    // Plain functions, called from a thread of the toolkit's own or from a signal handler: the
+    // display server has answered a round trip (where the toolkit watches the display); the
+    // system has asked the program to end by `signal`; the close handling of that request has run.
+    void (*displayAnswered)() = nullptr;
+    void (*endRequested)(int signal) = nullptr;
+    void (*endHandled)() = nullptr;
+};
+
 // The application object: the event loop, the main form, and the one boundary through which
 // every event handler runs, so that no exception ever reaches the backend's event dispatch.
 class TApplication {
@@ -135,6 +148,11 @@ public:
     // leaves it is shown by ShowExceptionBeforeEnd and the call returns false.
     bool GuardLastStep(const std::function<void()>& handler);
 
+    // Tells `watchdog` from now on how the event loop, the display and the system's requests fare.
+    void SetWatchdog(TWatchdog watchdog);
+    // Called by the backend's event loops: runs the watchdog's beat.
+    void Beat();
+
     // The process's exit status: 0 unless a window's close handling failed.
     int ExitCode() const { return exitCode_; }
     void SetExitCode(int code) { exitCode_ = code; }
@@ -175,6 +193,7 @@ private:
     TProgram program_;
     std::unique_ptr<Impl> impl_;
     std::vector<std::unique_ptr<TForm>> forms_;
+    TWatchdog watchdog_;
     int exitCode_ = 0;
     bool running_ = false;      // the main form has been shown
     bool ending_ = false;       // the system asked to end, and the ending is under way

@@ -179,6 +179,11 @@ void TApplication::Run()
     if (!BeginRun(pending))
         return;
     form->Show();
+    // The watchdog's beat, from every event loop that runs from now on.
+    QTimer beat;
+    QObject::connect(&beat, &QTimer::timeout, [this] { Beat(); });
+    beat.start(250);
+    Beat();
     QApplication::exec();
 }
 
@@ -232,6 +237,11 @@ void backend::LeaveEventLoops(int exitCode)
 void backend::TakeDown(TForm& form)
 {
     WidgetOf(form)->hide();
+}
+
+void backend::TellEndRequests(void (*told)(int signal))
+{
+    system_requests::TellEndRequests(told);
 }
 
 void backend::SuspendProcess()

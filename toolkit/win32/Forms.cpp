@@ -336,6 +336,17 @@ void TApplication::Run()
         return;
     }
     form->Show();
+    // The watchdog's beat, from every message loop of this thread from now on (a thread timer's
+    // message reaches whichever loop runs, a message box's included).
+    const UINT_PTR beat = SetTimer(nullptr, 0, 250, [](HWND, UINT, UINT_PTR, DWORD) {
+        try {
+            if (Application)
+                Application->Beat();
+        } catch (...) {
+            ShowCaught();
+        }
+    });
+    Beat();
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         // The dialog keys on the plain window: Tab and the arrows move the focus, Space and
@@ -347,6 +358,7 @@ void TApplication::Run()
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
+    KillTimer(nullptr, beat);
 }
 
 namespace {
@@ -402,6 +414,12 @@ void backend::TakeDown(TForm& form)
 {
     requestTarget.store(nullptr);
     DestroyWindow(HwndOf(form)); // its WM_DESTROY leaves the message loop too
+}
+
+void backend::TellEndRequests(void (*)(int))
+{
+    // Windows sends a GUI program its requests to end as window messages: a loop that does not
+    // answer them is the watchdog's case.
 }
 
 void backend::SuspendProcess()
