@@ -71,8 +71,8 @@ void LoopAlive();
 // answered for 2 s while the relays may be on is taken for a frozen display, with the same 0.
 void DisplayAnswered();
 // The system has asked the program to end by `signal`. If its close handling has not run within
-// 1 s (or the process has not ended within 3 s), the net puts 0 on the port and the process
-// ends by that signal, without waiting for the loop.
+// 1 s while the relays may be on, or the process has not ended within 3 s, the net puts 0 on the
+// port (where the relays may be on) and the process ends by that signal, without the loop.
 void EndRequested(int signal);
 // The close handling of that request has run.
 void EndHandled();

@@ -15,9 +15,13 @@ namespace {
 
 constexpr std::uint32_t kLoopBoundMs = 2000;
 constexpr std::uint32_t kDisplayBoundMs = 2000;
-// From a request to end: to its close handling, and to the process's end whatever still runs.
+// From a request to end: to its close handling while the relays may be on, and to the process's
+// end whatever still runs.
 constexpr std::uint32_t kRequestBoundMs = 1000;
 constexpr std::uint32_t kEndBoundMs = 3000;
+// A look that comes this much later than the one before means that the whole process was
+// stopped (Ctrl+Z, a debugger, a suspended PC), not that the loop hung: that time is not counted.
+constexpr std::uint32_t kStoppedGapMs = 1000;
 // How long the watchdog waits for a write under way before its own 0: 200 ms in pauses of 5 ms.
 constexpr int kPausesForWriter = 40;
 
@@ -38,6 +42,8 @@ std::atomic<bool> stallPending{false};
 std::atomic<std::uint32_t> stallFrom{0};
 std::atomic<bool> stallZero{false};
 std::atomic<bool> stallDisplay{false};
+
+std::uint32_t lastLook = 0; // the watchdog thread's own
 
 bool Late(const std::atomic<bool>& watched, const std::atomic<std::uint32_t>& at, std::uint32_t bound,
           std::uint32_t now)
@@ -125,9 +131,16 @@ namespace detail {
 int WatchOnce(bool (*writeZero)())
 {
     const std::uint32_t now = NowMs();
+    const std::uint32_t gap = now - lastLook;
+    if (lastLook != 0 && gap >= kStoppedGapMs)
+        for (std::atomic<std::uint32_t>* at : {&loopAt, &displayAt, &requestAt})
+            at->fetch_add(gap);
+    lastLook = now;
     if (const int signal = requestSignal.load()) {
         const std::uint32_t since = now - requestAt.load();
-        if ((!requestHandled.load() && since >= kRequestBoundMs) || since >= kEndBoundMs) {
+        // With the relays off nothing is urgent but the ending itself.
+        const bool late = mayBeOn.load() && !requestHandled.load() ? since >= kRequestBoundMs : since >= kEndBoundMs;
+        if (late) {
             TakeOverFromWriters(kPausesForWriter);
             if (mayBeOn.load() && writeZero())
                 mayBeOn.store(false);

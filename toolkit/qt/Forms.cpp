@@ -2,6 +2,7 @@
 
 #include "toolkit/Backend.h"
 
+#include "toolkit/qt/DisplayWatch.h"
 #include "toolkit/qt/ErrorBox.h"
 #include "toolkit/qt/FontConfigPreload.h"
 #include "toolkit/qt/Glyphs.h"
@@ -184,7 +185,9 @@ void TApplication::Run()
     QObject::connect(&beat, &QTimer::timeout, [this] { Beat(); });
     beat.start(250);
     Beat();
+    WatchDisplay(WidgetOf(*form), watchdog_.displayAnswered);
     QApplication::exec();
+    StopWatchingDisplay();
 }
 
 namespace {

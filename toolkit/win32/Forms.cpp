@@ -108,6 +108,17 @@ BOOL WINAPI OnConsoleEvent(DWORD)
     return TRUE;
 }
 
+// The watchdog's beat, from whichever message loop of the thread runs.
+void CALLBACK OnBeat(HWND, UINT, UINT_PTR, DWORD)
+{
+    try {
+        if (Application)
+            Application->Beat();
+    } catch (...) {
+        ShowCaught();
+    }
+}
+
 } // namespace
 
 void ShowCaught() noexcept
@@ -338,14 +349,7 @@ void TApplication::Run()
     form->Show();
     // The watchdog's beat, from every message loop of this thread from now on (a thread timer's
     // message reaches whichever loop runs, a message box's included).
-    const UINT_PTR beat = SetTimer(nullptr, 0, 250, [](HWND, UINT, UINT_PTR, DWORD) {
-        try {
-            if (Application)
-                Application->Beat();
-        } catch (...) {
-            ShowCaught();
-        }
-    });
+    const UINT_PTR beat = SetTimer(nullptr, 0, 250, OnBeat);
     Beat();
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
