@@ -75,6 +75,36 @@ TERM-ignored-by-the-parent)
     expect_exit 0
     expect_writes 0x00 0x33 0x00
     ;;
+no-new-thread)
+    # No thread can be started any more once the console runs; beyond the 30 s after which idle
+    # threads of a thread pool would have ended, a motion, its lamp, the stop and a request to
+    # end all still work.
+    export NO_THREADS_FILE=$WORK/no-threads
+    LD_PRELOAD=$NO_THREADS start_moving
+    touch "$NO_THREADS_FILE"
+    sleep 32 # sets the scene: a pool's idle threads would have expired by now
+    click Atras
+    expect_writes 0x00 0x33 0x3C
+    expect_lamps Atras
+    click Paro
+    expect_writes 0x00 0x33 0x3C 0x00
+    expect_lamps ""
+    click SubirBrazo
+    expect_writes 0x00 0x33 0x3C 0x00 0x4C
+    kill -TERM "$CONSOLE_PID"
+    expect_exit 0
+    expect_writes 0x00 0x33 0x3C 0x00 0x4C 0x00
+    ;;
+short-of-descriptors | short-of-memory)
+    # Started short of what its window needs: it says why, opens no window and ends with status 1.
+    if [ "$1" = short-of-descriptors ]; then limit=--nofile=12; else limit=--as=300000000; fi
+    setsid setpriv --pdeathsig TERM "$RELAYSIM" --log "$BOARD_LOG" -- prlimit "$limit" -- "$CONSOLE" 2>"$CONSOLE_ERR" &
+    SIM_PID=$!
+    STARTED+=("$SIM_PID")
+    expect_exit 1
+    said "no se ha abierto. El equipo no tiene" || fail "no message said why: $(cat "$CONSOLE_ERR")"
+    [ -z "$(visible_window "$CONSOLE_TITLE")" ] || fail "the window was shown"
+    ;;
 *)
     fail "unknown case $1"
     ;;

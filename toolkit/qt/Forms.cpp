@@ -8,6 +8,7 @@
 #include "toolkit/qt/Glyphs.h"
 #include "toolkit/qt/Native.h"
 #include "toolkit/qt/OperatorScreen.h"
+#include "toolkit/qt/StartUpResources.h"
 #include "toolkit/qt/SystemRequests.h"
 #include "toolkit/qt/Widgets.h"
 
@@ -155,10 +156,12 @@ void TApplication::Initialize()
     // From here on, before Qt starts a thread and before the window's creation can open anything,
     // the system's requests to end or suspend reach the program instead of ending it on the spot.
     system_requests::Install();
+    CheckStartUpResources(CalledWithin());
     {
         const FontConfigPreload fonts; // while Qt connects to the display
         impl_->app = OpenOnOperatorScreen(impl_->argc, impl_->argv, program_.name, CalledWithin());
     }
+    KeepPaintingThreads(CalledWithin());
     QApplication::setApplicationName(QString::fromStdString(impl_->name));
     answerRequests();
     thread_local ReleasedAtExit releasedAtExit;
