@@ -110,22 +110,17 @@ void GroupBoxWidget::paintEvent(QPaintEvent* event)
         GiveTitle();
     QStyleOptionGroupBox option;
     initStyleOption(&option);
-    const Look look{size(), devicePixelRatioF(), palette().cacheKey(), font(), option.state, title()};
-    if (frame_.isNull() || !(look == look_)) {
-        // Drawn on the window's own background, which is what shows behind a group box.
-        frame_ = QImage(size() * look.ratio, QImage::Format_RGB32);
-        frame_.setDevicePixelRatio(look.ratio);
-        QStylePainter onImage(&frame_, this);
-        onImage.fillRect(rect(), palette().window());
-        QStyleOptionGroupBox frameOnly = option;
-        frameOnly.subControls &= ~QStyle::SC_GroupBoxLabel;
-        onImage.drawComplexControl(QStyle::CC_GroupBox, frameOnly);
-        titleRect_ = style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, this);
-        look_ = look;
-    }
+    // Drawn straight onto the window, only where the repaint reaches: no image of the whole box,
+    // whose size would grow with the screen's scale and whose copy is shared out to threads.
     QStylePainter painter(this);
-    painter.drawImage(0, 0, frame_);
-    if ((option.subControls & QStyle::SC_GroupBoxLabel) && event->region().intersects(titleRect_)) {
+    painter.setClipRegion(event->region());
+    // On the window's own background, which is what shows behind a group box.
+    painter.fillRect(event->rect(), palette().window());
+    QStyleOptionGroupBox frameOnly = option;
+    frameOnly.subControls &= ~QStyle::SC_GroupBoxLabel;
+    painter.drawComplexControl(QStyle::CC_GroupBox, frameOnly);
+    const QRect titleRect = style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, this);
+    if ((option.subControls & QStyle::SC_GroupBoxLabel) && event->region().intersects(titleRect)) {
         option.subControls = QStyle::SC_GroupBoxLabel;
         painter.drawComplexControl(QStyle::CC_GroupBox, option);
     }

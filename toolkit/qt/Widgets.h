@@ -2,7 +2,6 @@
 
 #include <QFont>
 #include <QGroupBox>
-#include <QImage>
 #include <QPushButton>
 #include <QStyle>
 #include <QWidget>
@@ -25,10 +24,9 @@ private:
     const TShape& shape_;
 };
 
-// A group box that draws its frame once for each look and then copies it. Every repaint of a
-// control inside repaints the box behind it, a lamp's on every click, and the style's frame is
-// drawn from an image; the title is drawn as usual, and only when a repaint reaches it, for
-// measuring and shaping it is what costs.
+// A group box that draws its frame and its title only where a repaint reaches them: every
+// repaint of a control inside repaints the box behind it, a lamp's on every click, and the title
+// is the costly part to measure and shape.
 //
 // Its title reaches QGroupBox only when the box first paints: QGroupBox measures a title as soon
 // as it is given, for the margins of a layout, and that first measurement loads the whole font
@@ -46,24 +44,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    // What the frame's drawing depends on.
-    struct Look {
-        QSize size;
-        qreal ratio = 0;
-        qint64 palette = 0;
-        QFont font;
-        QStyle::State state;
-        QString title;
-        friend bool operator==(const Look&, const Look&) = default;
-    };
-
     void GiveTitle();
 
     QString pendingTitle_;
     bool titleGiven_ = false;
-    Look look_;
-    QImage frame_;
-    QRect titleRect_;
 };
 
 // A push button that acts before it is drawn pressed or released: Qt redraws a button, and
