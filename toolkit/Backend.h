@@ -46,6 +46,10 @@ void SuspendProcess();
 // where the system sends signals; elsewhere, nothing.
 void TellEndRequests(void (*told)(int signal));
 
+// How many milliseconds ago the input event now being handled happened; 0 when none is being
+// handled or its time is unknown.
+unsigned InputAgeMs();
+
 // The message of an error that keeps the console from opening: said once, first.
 std::string StartUpMessage(const std::exception& error);
 

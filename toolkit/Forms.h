@@ -3,6 +3,7 @@
 #include "toolkit/Controls.h"
 #include "toolkit/Exception.h"
 
+#include <chrono>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -188,6 +189,8 @@ private:
     void ToTerminal(const std::string& message) const;
     // Shows the last box and waits for the operator, the window usable for its stops alone.
     void ShowLastBox(const std::string& message);
+    // Tells the operator that a click came too late to be run.
+    void TellLateClick(const TBitBtn& button, unsigned ageMs);
 
     struct Impl;
     TProgram program_;
@@ -199,6 +202,9 @@ private:
     bool ending_ = false;       // the system asked to end, and the ending is under way
     bool endRequested_ = false; // asked during start-up, before the main form was shown
     bool lastBoxOpen_ = false;  // the last message before the end is open
+    // Late clicks are told once per storm: until none has been dropped for a few seconds.
+    bool lateTold_ = false;
+    std::chrono::steady_clock::time_point lastDropped_{};
 };
 
 // The one application object of the process, set while it exists.

@@ -105,6 +105,25 @@ short-of-descriptors | short-of-memory)
     said "no se ha abierto. El equipo no tiene" || fail "no message said why: $(cat "$CONSOLE_ERR")"
     [ -z "$(visible_window "$CONSOLE_TITLE")" ] || fail "the window was shown"
     ;;
+click-storm)
+    # Thousands of clicks alternating between two motions, as a broken touch screen or an
+    # injecting program makes, then PARO: the stop reaches the port within 3 s of its press, and
+    # the motions that waited too long are not run, with one box that says so.
+    start_moving
+    read -r ax ay <<<"$(on_screen "${AT[Adelante]}")"
+    read -r bx by <<<"$(on_screen "${AT[Atras]}")"
+    "$XSTORM" 5000 "$ax" "$ay" "$bx" "$by"
+    pressed=$(now)
+    read -r px py <<<"$(on_screen "${AT[Paro]}")"
+    xdotool mousemove "$px" "$py" click 1
+    expect_zero_within 3 "$pressed"
+    echo "of 10000 motion clicks, $(($(write_count) - 3)) were written"
+    said "No se ha ejecutado la orden" || fail "no message said that late clicks were not run"
+    [ "$(grep -c 'No se ha ejecutado la orden' "$CONSOLE_ERR")" = 1 ] || fail "the late clicks were told more than once"
+    "$XCLOSE" "$WID"
+    expect_exit 0
+    last_write_is_zero || fail "relays got [$(writes)]"
+    ;;
 *)
     fail "unknown case $1"
     ;;

@@ -64,6 +64,8 @@ public:
     explicit BitBtnWidget(QWidget* parent);
 
     void SetAction(std::function<void(Moment)> action) { action_ = std::move(action); }
+    // Whether a late click of this button is not run: its press and release then cost no drawing.
+    void SetDropsLate(std::function<bool()> dropsLate) { dropsLate_ = std::move(dropsLate); }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -78,7 +80,12 @@ private:
     void AheadOfQt(bool acts, Moment moment, const std::function<void()>& qtHandling);
     void Act(Moment moment);
 
+    // A click whose event is too old to run: its press is not shown, and its release only tells
+    // the application, which drops it. A storm of clicks then drains at once.
+    bool LateHere() const;
+
     std::function<void(Moment)> action_;
+    std::function<bool()> dropsLate_;
     bool pressHeard_ = false;
     bool clickHeard_ = false;
 };

@@ -426,6 +426,14 @@ void backend::TellEndRequests(void (*)(int))
     // answer them is the watchdog's case.
 }
 
+unsigned backend::InputAgeMs()
+{
+    // The time of the message being handled (a click's BN_CLICKED comes within the handling of its
+    // mouse or key message) is on the same clock as GetTickCount.
+    const auto age = static_cast<std::int32_t>(GetTickCount() - static_cast<DWORD>(GetMessageTime()));
+    return age > 0 ? unsigned(age) : 0;
+}
+
 void backend::SuspendProcess()
 {
     // Windows sends a program no request to suspend.
