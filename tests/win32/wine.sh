@@ -48,7 +48,8 @@ trap wine_cleanup EXIT
 # Starts the console. Options: --library standin (the default), foreign (a DLL of that name
 # without the driver's functions) or none; --driver-closed (the library's driver not open);
 # --crash-at N (the library crashes the process in its Nth write); --locked (each write holds
-# the library's own lock, which a crash leaves held).
+# the library's own lock, which a crash leaves held). A write of a motion hangs for 4 s while the
+# file $WORK/hang exists.
 start_console() {
     local library=standin driver=open crash_at= locked=
     while [ $# -gt 0 ]; do
@@ -64,6 +65,7 @@ start_console() {
     [ "$library" = none ] || cp "$WIN32_BUILD/tests/$library/inpout32.dll" "$APP/"
     # Never the right to raw I/O: without the library the console tries the output instruction.
     INPOUT_STANDIN_LOG=$BOARD_LOG INPOUT_STANDIN_DRIVER=$driver INPOUT_STANDIN_CRASH_AT=$crash_at \
+        INPOUT_STANDIN_HANG_FILE=$WORK/hang \
         INPOUT_STANDIN_LOCKED=$locked setpriv --pdeathsig TERM --bounding-set -sys_rawio --inh-caps -sys_rawio \
         wine "$APP/control-grua.exe" 2>"$CONSOLE_ERR" &
     SIM_PID=$!
