@@ -1,6 +1,7 @@
 #include "panel/Unit1.h"
 
 #include "relay/PortSetting.h"
+#include "relay/SafetyNet.h"
 #include "relay/Unit2.h"
 #include "toolkit/FormLayout.h"
 
@@ -43,6 +44,19 @@ Tfs::Tfs() : TForm("fs")
     for (std::size_t i = 0; i < lamps_.size(); ++i)
         lamps_[i] = {&Component<TShape>(std::string(LampPairs[i].circle)),
                      &Component<TLabel>(std::string(LampPairs[i].text))};
+    if (Application)
+        Application->SetWatchdog({[this] { LoopBeat(); }, safety_net::DisplayAnswered, safety_net::EndRequested,
+                                  safety_net::EndHandled});
+}
+
+void Tfs::LoopBeat()
+{
+    const auto stall = safety_net::LoopCameRound();
+    if (!stall)
+        return;
+    if (stall->zeroWritten)
+        ClearLamps();
+    safety_net::RaiseStall(*stall, Application->Called());
 }
 
 const IndicatorLamp& Tfs::LampOf(MachineCommand motion) const

@@ -37,6 +37,10 @@ public:
     void CierraGarraClick();
     void ParoClick();
 
+    // The event loop's beat: tells the watchdog that the loop runs and, after a stall in which
+    // the watchdog switched the relays off, darkens the lamps and says what happened.
+    void LoopBeat();
+
 private:
     std::array<IndicatorLamp, std::size(LampPairs)> lamps_{};
 };

@@ -16,7 +16,8 @@ const ControlStyle kGroupBox{.font = &kGroupFont};
 // A lamp's circle: 20 pixels across, a 5-pixel black outline, dark until its motion runs.
 const ControlStyle kLampCircle{.shape = stCircle, .penWidth = 5, .penColor = clBlack, .brushColor = clAppWorkSpace};
 const ControlStyle kLampText{};
-const ControlStyle kMotionButton{.kind = bkRetry, .cursor = crHandPoint};
+// A motion's click that waited more than a second for its turn is not run.
+const ControlStyle kMotionButton{.kind = bkRetry, .cursor = crHandPoint, .dropsWhenLate = true};
 // A stop acts the moment it is pressed: a panicked press that slides off the button still stops
 // the machine. Motions act on release, so the operator can slide off to cancel one.
 // A stop still works while the message of a failed last all-off is open.

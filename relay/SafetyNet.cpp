@@ -12,7 +12,10 @@ namespace {
 // Who writes: a write of the program under way, and whether the net has taken the port over.
 constexpr unsigned kWriting = 1u << 0;
 constexpr unsigned kTakenOver = 1u << 1;
+// The watchdog has put its 0 on the port for a stalled loop, which has not come back yet.
+constexpr unsigned kStalled = 1u << 2;
 std::atomic<unsigned> gate{0};
+std::atomic<unsigned> stalls{0};
 static_assert(std::atomic<unsigned>::is_always_lock_free, "read by signal handlers");
 // Whether the calling thread is inside a write: a crash inside it must not wait for it.
 thread_local bool writingHere = false;
@@ -39,6 +42,25 @@ void TakeOverFromWriters(int pauses)
     gate.fetch_or(kTakenOver);
 }
 
+void StopForStall(int pauses)
+{
+    gate.fetch_or(kStalled);
+    stalls.fetch_add(1);
+    // The write under way may be what hangs: it is waited for only briefly.
+    for (int i = 0; i < pauses && (gate.load() & kWriting); ++i)
+        PauseBriefly();
+}
+
+void ResumeAfterStall()
+{
+    gate.fetch_and(~kStalled);
+}
+
+unsigned StallCount()
+{
+    return stalls.load();
+}
+
 void SwitchOffAtExit(bool portReachable, bool (*writeZero)())
 {
     if (!mayBeOn.load() || !portReachable)
@@ -53,12 +75,18 @@ void SwitchOffAtExit(bool portReachable, bool (*writeZero)())
 }
 } // namespace detail
 
-WriteInProgress::WriteInProgress(std::uint8_t pattern) : pattern_(pattern)
+WriteInProgress::WriteInProgress(std::uint8_t pattern) : pattern_(pattern), stallsBefore_(stalls.load())
 {
     unsigned current = gate.load();
     do {
         if (current & kTakenOver)
             throw Exception("no se ha escrito en el puerto de relés, porque la consola está terminando");
+        // Set and tested in one word with the watchdog's stop: either the watchdog waits for this
+        // write, or the write sees the stop. A stop (a 0) always goes through.
+        if ((current & kStalled) && pattern != 0)
+            throw Exception(ErrorParts{
+                "No se ha puesto en marcha el movimiento: la consola ha estado bloqueada y ha apagado los relés.",
+                "", "Vuelva a pulsar el botón del movimiento que quiera."});
     } while (!gate.compare_exchange_weak(current, current | kWriting));
     writingHere = true;
     if (pattern != 0)
@@ -75,6 +103,16 @@ void WriteInProgress::Written()
 {
     if (pattern_ == 0)
         detail::mayBeOn.store(false);
+}
+
+void WriteInProgress::Undone()
+{
+    detail::mayBeOn.store(false);
+}
+
+bool WriteInProgress::Overtaken() const
+{
+    return pattern_ != 0 && stalls.load() != stallsBefore_;
 }
 
 bool RelaysMayBeOn()

@@ -4,6 +4,7 @@
 // who may still write, and what an exit does about them. For the nets only.
 
 #include <atomic>
+#include <cstdint>
 
 namespace safety_net::detail {
 
@@ -22,5 +23,22 @@ void TakeOverFromWriters(int pauses);
 // The exit hook of every net: while the relays may be on and the port is held or can be opened
 // afresh, puts 0 on it with `writeZero`, or tells the operator on the terminal that it could not.
 void SwitchOffAtExit(bool portReachable, bool (*writeZero)());
+
+// Each platform's net: a clock in milliseconds that only goes forward (it may wrap), safe inside
+// a signal handler.
+std::uint32_t NowMs();
+
+// The watchdog's side of the writers' gate. StopForStall lets no write of a motion begin from
+// now on and waits, at most `pauses` times PauseBriefly, for a write under way to land;
+// ResumeAfterStall lets motions be written again. StallCount counts the stops.
+void StopForStall(int pauses);
+void ResumeAfterStall();
+unsigned StallCount();
+
+// One look of the watchdog, made by each platform's watchdog thread every tenth of a second:
+// writes 0 with `writeZero` (bounded) where the loop or the display has stalled while the relays
+// may be on, or a request to end has not been answered in time. Returns the signal the process
+// must now end by, or 0.
+int WatchOnce(bool (*writeZero)());
 
 } // namespace safety_net::detail

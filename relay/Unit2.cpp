@@ -6,6 +6,7 @@
 #include "relay/PortSetting.h"
 #include "relay/SafetyNet.h"
 #include "relay/SystemPort.h"
+#include "toolkit/Exception.h"
 
 namespace {
 
@@ -38,6 +39,15 @@ void Write(std::uint16_t port, std::uint16_t value)
     kept.Port();
     safety_net::WriteInProgress write(static_cast<RelayPattern>(value & 0xFF));
     kept.Write(port, value);
+    if (write.Overtaken()) {
+        // The watchdog put its 0 on the port while this motion was on its way, and the motion may
+        // have landed after it: the 0 is made again, and the motion has not run.
+        kept.Write(port, 0);
+        write.Undone();
+        throw Exception(ErrorParts{"No se ha puesto en marcha el movimiento: la escritura en el puerto paralelo ha "
+                                   "tardado tanto que la consola ha apagado los relés mientras tanto.",
+                                   "", "Vuelva a pulsar el botón del movimiento que quiera."});
+    }
     write.Written();
 }
 

@@ -7,8 +7,13 @@
 #include "support/ConsoleTestMain.h"
 #include "support/MessageBoxWatcher.h"
 
+#include "toolkit/qt/ErrorBox.h"
+
 #include <QImage>
 #include <QKeyEvent>
+#include <QMouseEvent>
+
+#include <chrono>
 
 using Motion = std::optional<MachineCommand>;
 Q_DECLARE_METATYPE(Motion)
@@ -261,6 +266,52 @@ private slots:
         QVERIFY(!console.form->Visible());
         QCOMPARE(Application->ExitCode(), 1);
         Application->SetExitCode(0);
+    }
+
+    // A click whose event waited more than a second for its turn: a motion's is dropped with one
+    // box for the whole storm, a stop's always runs, and a fresh click runs and closes the box.
+    void aLateMotionIsDroppedAndAStopAlwaysRuns()
+    {
+        // Last of the suite: the clocks' difference it teaches the console would make the time
+        // stamps of the test library's own events, which start near 0, look old.
+        ConsoleFixture console;
+        // Time stamps on a clock of their own, as the window system's: a fresh click first gives
+        // the clocks' difference.
+        const auto start = std::chrono::steady_clock::now();
+        const auto stamp = [&](int lateMs) {
+            const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+            return quint64(0x40000000u + since.count() - lateMs);
+        };
+        const auto click = [&](const char* name, int lateMs) {
+            QWidget* button = console.Widget(name);
+            const QPointF at = QPointF(button->rect().center());
+            QMouseEvent press(QEvent::MouseButtonPress, at, button->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
+            press.setTimestamp(stamp(lateMs));
+            QApplication::sendEvent(button, &press);
+            QMouseEvent release(QEvent::MouseButtonRelease, at, button->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, {});
+            release.setTimestamp(stamp(lateMs));
+            QApplication::sendEvent(button, &release);
+        };
+        click("Adelante", 0);
+        QCOMPARE(console.port.Values(), (std::vector<std::uint16_t>{0x33}));
+        QVERIFY(!ErrorBox::Open());
+        for (int i = 0; i < 3; ++i)
+            click("Atras", 1500);
+        QCOMPARE(console.port.Values(), (std::vector<std::uint16_t>{0x33}));
+        QCOMPARE(console.LitLamps(), Lit(MachineCommand::Adelante));
+        QVERIFY(ErrorBox::Open());
+        QVERIFY(ErrorBox::Open()->Message().contains("No se ha ejecutado la orden «Avance Atrs.»"));
+        // Told once: a later late click does not bring the box back once dismissed.
+        ErrorBox::CloseOpen();
+        click("SubirBrazo", 1500);
+        QVERIFY(!ErrorBox::Open());
+        click("Paro", 5000);
+        QCOMPARE(console.port.Values(), (std::vector<std::uint16_t>{0x33, 0x00}));
+        QVERIFY(console.LitLamps().empty());
+        // Just within the second, and fresh again: both run.
+        click("Atras", 800);
+        click("SubirBrazo", 0);
+        QCOMPARE(console.port.Values(), (std::vector<std::uint16_t>{0x33, 0x00, 0x3C, 0x4C}));
     }
 };
 

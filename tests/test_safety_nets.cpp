@@ -11,6 +11,7 @@
 #include "relay/Unit2.h"
 #include "toolkit/Exception.h"
 #include "toolkit/Forms.h"
+#include "toolkit/qt/ErrorBox.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -42,21 +43,37 @@ struct Record {
     struct Entry {
         char by; // 'K' keeper, 'N' net
         unsigned char value;
+        double at; // seconds on the steady clock, shared by parent and child
     } entries[4096];
+    std::atomic<double> mark; // when the case's fault began, on the same clock
+    char box[512];            // the text of the box the child found, if any
 };
 Record* shared = nullptr;
+
+double SteadySeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 void Note(char by, unsigned char value)
 {
     const int at = shared->count.fetch_add(1);
     if (at < 4096)
-        shared->entries[at] = {by, value};
+        shared->entries[at] = {by, value, SteadySeconds()};
+}
+
+// Notes the text of the box that is open now, for the parent.
+void NoteBox()
+{
+    const std::string text = ErrorBox::Open() ? ErrorBox::Open()->Message().toStdString() : std::string();
+    std::snprintf(shared->box, sizeof shared->box, "%s", text.c_str());
 }
 
 // How the port of a case misbehaves.
 struct PortBehaviour {
     int slowMs = 0;          // each non-zero write takes this long before it lands
     int crashInside = 0;     // a non-zero write raises this signal while holding the port's lock
+    int hangMs = 0;          // each non-zero write hangs this long, holding nothing
 };
 PortBehaviour behaviour;
 std::mutex portLock; // a library under the port that holds a lock, as an ioctl wrapper may
@@ -76,6 +93,11 @@ public:
             // On its way to the port: nothing else stands in the way of another write.
             shared->writeStarted.store(true);
             std::this_thread::sleep_for(std::chrono::milliseconds(behaviour.slowMs));
+        }
+        if (value != 0 && behaviour.hangMs) {
+            // A driver that does not answer this write, while the port still takes another.
+            shared->mark.store(SteadySeconds());
+            std::this_thread::sleep_for(std::chrono::milliseconds(behaviour.hangMs));
         }
         std::lock_guard lock(portLock);
         if (value != 0 && behaviour.crashInside)
@@ -101,6 +123,8 @@ Ending RunChild(const std::function<void()>& body, const PortBehaviour& port = {
 {
     shared->count.store(0);
     shared->writeStarted.store(false);
+    shared->mark.store(0);
+    shared->box[0] = 0;
     const auto start = std::chrono::steady_clock::now();
     std::fflush(stdout);
     const pid_t child = fork();
@@ -174,7 +198,8 @@ int RunConsole(const std::function<void()>& then)
     Application->Initialize();
     Application->CreateForm(fs);
     QTimer::singleShot(0, [then] {
-        WritePort(RelayPortAddress, 0x33);
+        // As a click's handler runs: an error is shown, and the loop goes on.
+        Application->Guard([] { WritePort(RelayPortAddress, 0x33); });
         then();
     });
     Application->Run();
@@ -252,6 +277,117 @@ void ExitCases()
            {false, 0}, "K00 K33 K00");
 }
 
+// When the net wrote its 0, in seconds after the case's mark; -1 if it did not.
+double NetZeroAfterMark()
+{
+    for (int i = 0; i < shared->count.load() && i < 4096; ++i)
+        if (shared->entries[i].by == 'N' && shared->entries[i].value == 0)
+            return shared->entries[i].at - shared->mark.load();
+    return -1;
+}
+
+void ExpectWithin(const std::string& name, double seconds, double low, double high)
+{
+    if (seconds >= low && seconds <= high) {
+        std::printf("PASS: %s (%.2f s)\n", name.c_str(), seconds);
+        return;
+    }
+    ++failures;
+    std::printf("FAIL: %s: %.2f s, expected %.1f to %.1f s\n", name.c_str(), seconds, low, high);
+}
+
+void ExpectBox(const std::string& name, const std::string& words)
+{
+    if (std::string(shared->box).find(words) != std::string::npos) {
+        std::printf("PASS: %s\n", name.c_str());
+        return;
+    }
+    ++failures;
+    std::printf("FAIL: %s: the box read [%s], expected it to say \"%s\"\n", name.c_str(), shared->box, words.c_str());
+}
+
+// Once the loop is back: the box is noted, and the window closed as the operator would.
+void NoteBoxThenClose(int afterMs)
+{
+    QTimer::singleShot(afterMs, [] {
+        NoteBox();
+        fs->Close();
+    });
+}
+
+void WatchdogCases()
+{
+    // The loop blocks for 3 s with forward travel running: the watchdog's 0 comes 2 s after the
+    // loop last came round (the loop comes round every quarter second), once; when the loop is
+    // back the lamps are dark and the box says what happened; the close writes its own 0.
+    Expect("watchdog: a loop that blocks", RunChild([] {
+               std::exit(RunConsole([] {
+                   QTimer::singleShot(300, [] {
+                       shared->mark.store(SteadySeconds());
+                       std::this_thread::sleep_for(std::chrono::seconds(3));
+                       NoteBoxThenClose(600);
+                   });
+               }));
+           }),
+           {false, 0}, "K00 K33 N00 K00", 8.0);
+    ExpectWithin("watchdog: its 0 after the loop stopped", NetZeroAfterMark(), 1.7, 2.3);
+    ExpectBox("watchdog: the box after the loop is back", "ha estado bloqueada durante 3 s");
+    // The lamps went dark with the watchdog's 0.
+    Expect("watchdog: lamps dark after the stall", RunChild([] {
+               std::exit(RunConsole([] {
+                   QTimer::singleShot(300, [] {
+                       std::this_thread::sleep_for(std::chrono::milliseconds(2600));
+                       QTimer::singleShot(600, [] {
+                           const bool dark = fs->LampOf(MachineCommand::Adelante).text->Text() == "OFF";
+                           fs->Close();
+                           std::exit(dark ? 0 : 7);
+                       });
+                   });
+               }));
+           }),
+           {false, 0}, "K00 K33 N00 K00", 8.0);
+    // A write that itself hangs is such a stall: the watchdog's 0 goes through the net's own
+    // route within its bound; when the hung write lands after it, the keeper makes the 0 again,
+    // and the motion is reported as not run.
+    Expect("watchdog: a write that hangs", RunChild([] {
+               std::exit(RunConsole([] { NoteBoxThenClose(800); }));
+           }, {0, 0, 3500}),
+           {false, 0}, "K00 N00 K33 K00 K00", 9.0);
+    ExpectWithin("watchdog: its 0 during the hung write", NetZeroAfterMark(), 1.7, 2.5);
+    ExpectBox("watchdog: the box after the hung write", "ha estado bloqueada");
+    // With the relays off, a blocked loop is no stall: the net writes nothing.
+    Expect("watchdog: a loop that blocks with the relays off", RunChild([] {
+               std::exit(RunConsole([] {
+                   WritePort(RelayPortAddress, 0);
+                   QTimer::singleShot(100, [] {
+                       std::this_thread::sleep_for(std::chrono::milliseconds(2600));
+                       fs->Close();
+                   });
+               }));
+           }),
+           {false, 0}, "K00 K33 K00 K00", 8.0);
+}
+
+// A request to end that the loop cannot answer: the net writes 0 within 1 s and the process
+// ends by the request itself.
+void UnansweredRequestCases()
+{
+    for (int signal : {SIGTERM, SIGINT, SIGUSR1}) {
+        const Ending ended = RunChild([signal] {
+            std::exit(RunConsole([signal] {
+                QTimer::singleShot(100, [signal] {
+                    shared->mark.store(SteadySeconds());
+                    raise(signal);
+                    std::this_thread::sleep_for(std::chrono::seconds(5));
+                });
+            }));
+        });
+        Expect(std::string("request to end by ") + sigabbrev_np(signal) + " with the loop blocked", ended,
+               {true, signal}, "K00 K33 N00", 3.0);
+        ExpectWithin(std::string("its 0 after the ") + sigabbrev_np(signal), NetZeroAfterMark(), 0.9, 1.4);
+    }
+}
+
 void RequestCases()
 {
     // Each request to end runs the window's close handling, whose all-off is the keeper's: the
@@ -317,6 +453,8 @@ int main()
     CrashCases();
     ExitCases();
     RequestCases();
+    WatchdogCases();
+    UnansweredRequestCases();
     std::printf("%d failed\n", failures);
     return failures == 0 ? 0 : 1;
 }

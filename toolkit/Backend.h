@@ -42,6 +42,14 @@ void TakeDown(TForm& form);
 // sends no request to suspend, nothing.
 void SuspendProcess();
 
+// From now on tells `told` of each request to end, from the signal handler that receives it,
+// where the system sends signals; elsewhere, nothing.
+void TellEndRequests(void (*told)(int signal));
+
+// How many milliseconds ago the input event now being handled happened; 0 when none is being
+// handled or its time is unknown.
+unsigned InputAgeMs();
+
 // The message of an error that keeps the console from opening: said once, first.
 std::string StartUpMessage(const std::exception& error);
 

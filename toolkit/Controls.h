@@ -109,6 +109,11 @@ public:
     void SetActsOnPress(bool actsOnPress) { actsOnPress_ = actsOnPress; }
     bool ActsOnPress() const { return actsOnPress_; }
 
+    // A button that starts something (a motion): a click whose event waited more than a second for
+    // its turn is not run, and the operator is told once. Stops never drop a click.
+    void SetDropsWhenLate(bool drops) { dropsWhenLate_ = drops; }
+    bool DropsWhenLate() const { return dropsWhenLate_; }
+
     // A button that makes the machine safe (a stop) stays usable while the console's last
     // message before the end is open; once its handler has gone through, `done` replaces that
     // message. Empty: the button goes out of use then.
@@ -126,6 +131,7 @@ private:
 
     TBitBtnKind kind_ = bkCustom;
     bool actsOnPress_ = false;
+    bool dropsWhenLate_ = false;
     std::string whileEnding_;
     TNotifyEvent onClick_;
 };

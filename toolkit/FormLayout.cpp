@@ -65,6 +65,7 @@ void ApplyStyle(TControl& control, const ControlStyle& style)
         if (style.glyph)
             button->SetGlyph(*style.glyph, style.numGlyphs);
         button->SetActsOnPress(style.actsOnPress);
+        button->SetDropsWhenLate(style.dropsWhenLate);
         button->SetWhileEnding(std::string(style.doneWhileEnding));
     }
 }

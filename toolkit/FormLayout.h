@@ -20,6 +20,7 @@ struct ControlStyle {
     int numGlyphs = 1;
     TCursor cursor = crDefault;
     bool actsOnPress = false; // a button whose press cannot be cancelled by sliding off
+    bool dropsWhenLate = false; // a button that starts something: a late click of it is not run
     // Non-empty: a button still usable while the last message before the end is open, and what
     // that message says once its handler has gone through.
     std::string_view doneWhileEnding = {};

@@ -1,6 +1,7 @@
 #include "toolkit/Forms.h"
 
 #include "toolkit/Backend.h"
+#include "toolkit/InputAge.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -144,6 +145,11 @@ bool TApplication::RunClick(const TBitBtn& button)
     // runs: the console is ending, and no motion starts.
     if (lastBoxOpen_ && button.WhileEnding().empty())
         return false;
+    if (button.DropsWhenLate())
+        if (const unsigned age = backend::InputAgeMs(); age > kLateClickMs) {
+            TellLateClick(button, age);
+            return false;
+        }
     if (!button.OnClick() || !Guard(button.OnClick()))
         return false;
     // The handler went through: what an open box said is over (the lamps show the truth again),
@@ -156,6 +162,27 @@ bool TApplication::RunClick(const TBitBtn& button)
     } else
         backend::CloseErrorBox();
     return true;
+}
+
+void TApplication::TellLateClick(const TBitBtn& button, unsigned ageMs)
+{
+    // One box for a whole storm of late clicks, however its clicks that still come in time mix
+    // with those that do not: a storm is over once no click has been dropped for 5 s.
+    const auto now = std::chrono::steady_clock::now();
+    const bool sameStorm = lateTold_ && now - lastDropped_ < std::chrono::seconds(5);
+    lastDropped_ = now;
+    if (sameStorm)
+        return;
+    lateTold_ = true;
+    const std::string seconds = std::to_string((ageMs + 500) / 1000) + " s";
+    ShowException(Exception(ErrorParts{
+        "No se ha ejecutado la orden «" + button.Text() + "»: su pulsación ha esperado " + seconds + " a que " +
+            CalledWithin() + " la atendiera, y una orden tan tardía ya no se ejecuta.",
+        "Las paradas se ejecutan siempre, por tarde que lleguen.",
+        "Si todavía quiere esa orden, vuelva a pulsar su botón. Si ocurre a menudo, pida al técnico que revise el "
+        "equipo, el ratón o la pantalla táctil.",
+        "", "pulsación atendida " + std::to_string(ageMs) + " ms después de producirse; se descartan las de más de " +
+                std::to_string(kLateClickMs) + " ms"}));
 }
 
 void TApplication::ShowLastBox(const std::string& message)
@@ -191,6 +218,18 @@ std::string TApplication::Title() const
     if (TForm* form = MainForm(); form && !form->Text().empty())
         return form->Text();
     return ProgramName();
+}
+
+void TApplication::SetWatchdog(TWatchdog watchdog)
+{
+    watchdog_ = std::move(watchdog);
+    backend::TellEndRequests(watchdog_.endRequested);
+}
+
+void TApplication::Beat()
+{
+    if (watchdog_.beat)
+        Guard(watchdog_.beat);
 }
 
 bool TApplication::Guard(const std::function<void()>& handler)
@@ -250,6 +289,8 @@ void TApplication::OnSystemRequest(Request request)
         // The window's own close is under way and has made, or is making, its all-off: nothing
         // more is written, only the loops are left.
         ending_ = true;
+        if (watchdog_.endHandled)
+            watchdog_.endHandled();
         backend::LeaveEventLoops(ExitCode());
         return;
     }
@@ -263,6 +304,8 @@ void TApplication::EndOnRequest(bool shown)
     // The close handling runs as for the operator's close, but the window closes whatever it
     // says: the system is ending the program.
     form->DoClose();
+    if (watchdog_.endHandled)
+        watchdog_.endHandled();
     if (!shown)
         SetExitCode(EXIT_FAILURE);
     backend::TakeDown(*form);

@@ -3,6 +3,7 @@
 #include "toolkit/Controls.h"
 #include "toolkit/Exception.h"
 
+#include <chrono>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -87,6 +88,19 @@ struct TProgram {
     std::string called = "La consola";
 };
 
+// What the toolkit tells a watchdog of the program's that runs without the event loop.
+struct TWatchdog {
+    // Runs on the user-interface thread at least four times a second while an event loop runs
+    // (a message box's included), through the handler boundary: the loop has come round.
+    TNotifyEvent beat;
+    // Plain functions, called from a thread of the toolkit's own or from a signal handler: the
+    // display server has answered a round trip (where the toolkit watches the display); the
+    // system has asked the program to end by `signal`; the close handling of that request has run.
+    void (*displayAnswered)() = nullptr;
+    void (*endRequested)(int signal) = nullptr;
+    void (*endHandled)() = nullptr;
+};
+
 // The application object: the event loop, the main form, and the one boundary through which
 // every event handler runs, so that no exception ever reaches the backend's event dispatch.
 class TApplication {
@@ -135,6 +149,11 @@ public:
     // leaves it is shown by ShowExceptionBeforeEnd and the call returns false.
     bool GuardLastStep(const std::function<void()>& handler);
 
+    // Tells `watchdog` from now on how the event loop, the display and the system's requests fare.
+    void SetWatchdog(TWatchdog watchdog);
+    // Called by the backend's event loops: runs the watchdog's beat.
+    void Beat();
+
     // The process's exit status: 0 unless a window's close handling failed.
     int ExitCode() const { return exitCode_; }
     void SetExitCode(int code) { exitCode_ = code; }
@@ -170,16 +189,22 @@ private:
     void ToTerminal(const std::string& message) const;
     // Shows the last box and waits for the operator, the window usable for its stops alone.
     void ShowLastBox(const std::string& message);
+    // Tells the operator that a click came too late to be run.
+    void TellLateClick(const TBitBtn& button, unsigned ageMs);
 
     struct Impl;
     TProgram program_;
     std::unique_ptr<Impl> impl_;
     std::vector<std::unique_ptr<TForm>> forms_;
+    TWatchdog watchdog_;
     int exitCode_ = 0;
     bool running_ = false;      // the main form has been shown
     bool ending_ = false;       // the system asked to end, and the ending is under way
     bool endRequested_ = false; // asked during start-up, before the main form was shown
     bool lastBoxOpen_ = false;  // the last message before the end is open
+    // Late clicks are told once per storm: until none has been dropped for a few seconds.
+    bool lateTold_ = false;
+    std::chrono::steady_clock::time_point lastDropped_{};
 };
 
 // The one application object of the process, set while it exists.

@@ -1,6 +1,7 @@
 #include "wiring/Prueba.h"
 
 #include "relay/PortSetting.h"
+#include "relay/SafetyNet.h"
 #include "relay/Unit2.h"
 #include "toolkit/FormLayout.h"
 
@@ -41,6 +42,21 @@ TPrueba::TPrueba() : TForm("prueba")
     BuildForm(*this, TPruebaLayout(), events);
     Component<TLabel>("Resultado").SetText(kWaitingSummary);
     ShowStep();
+    if (Application)
+        Application->SetWatchdog({[this] { LoopBeat(); }, safety_net::DisplayAnswered, safety_net::EndRequested,
+                                  safety_net::EndHandled});
+}
+
+void TPrueba::LoopBeat()
+{
+    const auto stall = safety_net::LoopCameRound();
+    if (!stall)
+        return;
+    if (stall->zeroWritten && energised_) {
+        energised_ = false;
+        ShowStep("Línea apagada: la prueba ha estado bloqueada.");
+    }
+    safety_net::RaiseStall(*stall, Application->Called());
 }
 
 void TPrueba::FormCreate()

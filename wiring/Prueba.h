@@ -32,6 +32,10 @@ public:
     // The technician's answer: relay RL`relay` pulled in, or none.
     void Answer(std::optional<int> relay);
 
+    // The event loop's beat: tells the watchdog that the loop runs and, after a stall in which
+    // the watchdog switched the line off, shows the step with its line off and says what happened.
+    void LoopBeat();
+
 private:
     // Brings the texts and the buttons in line with the step; `note` says why the line is off.
     void ShowStep(const std::string& note = {});

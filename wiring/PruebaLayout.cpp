@@ -18,6 +18,8 @@ const ControlStyle kGroupBox{.font = &kGroupFont};
 const ControlStyle kWarning{.font = &kWarningFont};
 const ControlStyle kText{};
 const ControlStyle kStepButton{.cursor = crHandPoint};
+// It energises a line: a click of it that waited more than a second for its turn is not run.
+const ControlStyle kActivateButton{.cursor = crHandPoint, .dropsWhenLate = true};
 const ControlStyle kAnswerButton{.cursor = crHandPoint};
 // As the console's stops: it acts the moment it is pressed, and sliding off cannot cancel it.
 const ControlStyle kStopButton{.glyph = &wiring_images::StopGlyph, .numGlyphs = 2, .cursor = crHandPoint, .actsOnPress = true};
@@ -28,7 +30,7 @@ const ControlSpec kControls[] = {
     {"GroupBox1", "TGroupBox", "", 16, 66, 540, 150, "Paso", "", 0, "", &kGroupBox},
     {"Paso", "TLabel", "GroupBox1", 12, 24, 516, 16, "", "", -1, "", &kText},
     {"Estado", "TLabel", "GroupBox1", 12, 44, 516, 30, "", "", -1, "", &kText},
-    {"Activar", "TBitBtn", "GroupBox1", 12, 78, 100, 25, "Activar", "Activa sólo la línea de este paso", 0, "ActivarClick", &kStepButton},
+    {"Activar", "TBitBtn", "GroupBox1", 12, 78, 100, 25, "Activar", "Activa sólo la línea de este paso", 0, "ActivarClick", &kActivateButton},
     {"Anterior", "TBitBtn", "GroupBox1", 120, 78, 100, 25, "Anterior", "Vuelve al paso anterior", 1, "AnteriorClick", &kStepButton},
     {"Repetir", "TBitBtn", "GroupBox1", 228, 78, 100, 25, "Repetir", "Apaga la línea para repetir este paso", 2, "RepetirClick", &kStepButton},
     {"RL1", "TBitBtn", "GroupBox1", 12, 112, 52, 25, "RL1", "Se ha activado RL1", 3, "RL1Click", &kAnswerButton},

@@ -205,6 +205,31 @@ void OnCrash(int signal)
     DieBy(signal);
 }
 
+// The watchdog: a thread of the net's own, with every signal blocked, that looks ten times a
+// second at what the loop, the display and a request to end have told the net.
+void* Watchdog(void*)
+{
+    for (;;) {
+        const timespec look{0, 100'000'000};
+        nanosleep(&look, nullptr);
+        if (const int signal = safety_net::detail::WatchOnce(WriteZeroBounded)) {
+            DieBy(signal);
+            _exit(128 + signal); // a signal whose default would not end the process
+        }
+    }
+}
+
+void StartWatchdog()
+{
+    sigset_t all, previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &previous);
+    pthread_t thread;
+    if (pthread_create(&thread, nullptr, Watchdog, nullptr) == 0)
+        pthread_detach(thread);
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
 void OnExit()
 {
     safety_net::detail::TakeOverFromWriters(kPausesForWriters);
@@ -260,6 +285,13 @@ void PauseBriefly()
     nanosleep(&pause, nullptr);
 }
 
+std::uint32_t NowMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::uint32_t>(now.tv_sec * 1000 + now.tv_nsec / 1'000'000);
+}
+
 } // namespace safety_net::detail
 
 namespace safety_net {
@@ -280,6 +312,7 @@ void Arm(const AllOffRoute& route)
         // A library may have replaced a handler since the start (a test framework does).
         InstallHandlers();
         StartWriter();
+        StartWatchdog();
         // Registered after the port's holder exists, so it runs before the port is given back.
         std::atexit(OnExit);
     }

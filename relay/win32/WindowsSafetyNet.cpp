@@ -97,6 +97,23 @@ void OnAbort(int signal)
     std::raise(signal);
 }
 
+// The watchdog: a thread of the net's own that looks ten times a second at what the loop, the
+// display and a request to end have told the net.
+DWORD WINAPI Watchdog(LPVOID)
+{
+    for (;;) {
+        Sleep(100);
+        if (const int signal = safety_net::detail::WatchOnce(WriteZero))
+            ExitProcess(128 + signal);
+    }
+}
+
+void StartWatchdog()
+{
+    if (HANDLE thread = CreateThread(nullptr, 0, Watchdog, nullptr, 0, nullptr))
+        CloseHandle(thread);
+}
+
 void OnExit()
 {
     safety_net::detail::TakeOverFromWriters(kPausesForWriters);
@@ -108,6 +125,7 @@ void Install()
     SetUnhandledExceptionFilter(OnUnhandledException);
     std::signal(SIGABRT, OnAbort);
     StartWriter();
+    StartWatchdog();
     // Registered after the port's holder exists, so it runs before the port is given back.
     std::atexit(OnExit);
 }
@@ -119,6 +137,11 @@ namespace safety_net::detail {
 void PauseBriefly()
 {
     Sleep(5);
+}
+
+std::uint32_t NowMs()
+{
+    return GetTickCount();
 }
 
 } // namespace safety_net::detail

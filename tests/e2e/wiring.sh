@@ -66,6 +66,11 @@ last_write() {
     grep '^write ' "$BOARD_LOG" | tail -n1
 }
 
+# Asked afresh on each try of wait_for.
+line_is_off() {
+    [ "$(last_write | awk '{print $3}')" = 0x00 ]
+}
+
 # Every write of the whole log energises one data line at most.
 one_bit_at_most() {
     local byte
@@ -249,6 +254,28 @@ TERM-while-a-line-is-on | INT-while-a-line-is-on | HUP-while-a-line-is-on | QUIT
         grep -q '^signal 9$' "$BOARD_LOG" || fail "the board did not see the kill"
         ;;
     esac
+    one_bit_at_most
+    ;;
+frozen-display-while-a-line-is-on)
+    # The X server stops answering with a line on: the watchdog's 0 within 5 s; once the server
+    # answers again the step shows its line off and a box says what happened.
+    [ -z "$ON_WINE" ] || fail "not a Wine case"
+    start_check
+    click Activar
+    expect_writes 0x00 0x01
+    kill -STOP "$(cat "$WORK/xvfb.pid")"
+    frozen=$(date +%s.%N)
+    wait_for 6 line_is_off || fail "relays got [$(writes)]: no 0x00 while frozen"
+    took=$(awk -v a="$frozen" -v b="$(date +%s.%N)" 'BEGIN {printf "%.2f", b - a}')
+    awk -v t="$took" 'BEGIN {exit !(t <= 5.0)}' || fail "the 0x00 came $took s after the freeze"
+    echo "the 0x00 came within $took s"
+    kill -CONT "$(cat "$WORK/xvfb.pid")"
+    wait_box >/dev/null
+    grep -qE "La pantalla no ha respondido durante|ha estado bloqueada durante" "$CONSOLE_ERR" ||
+        fail "no message said what happened"
+    "$XCLOSE" "$WID"
+    expect_exit 0
+    expect_writes 0x00 0x01 0x00 0x00
     one_bit_at_most
     ;;
 end-session-while-a-line-is-on | crash-while-a-line-is-on)

@@ -20,6 +20,13 @@ release_elsewhere() {
     xdotool mousemove --window "$WID" 360 10 sleep 0.15 mouseup 1
 }
 
+# Whether the last byte is 0 and comes after the byte $1.
+last_write_is_zero_after() {
+    local all
+    all=$(writes)
+    [ "${all##* }" = 0x00 ] && [[ "$all" == *"$1 0x00"* || "$all" == *"$1 "*" 0x00" ]]
+}
+
 start_x
 
 case "$1" in
@@ -51,6 +58,25 @@ crash-holding-the-library-lock)
     click Atras
     expect_exit 5
     expect_writes 0x00 0x33 0x3C
+    ;;
+window-procedure-blocks)
+    # The window procedure blocks inside a motion's write (a driver that does not answer): the
+    # watchdog's 0 reaches the port within 3 s; when the write lands after it, the console puts 0
+    # there again, and once the window answers a box says what happened.
+    start_moving
+    touch "$WORK/hang"
+    click Atras
+    since=$(date +%s.%N)
+    wait_for 4 last_write_is_zero_after 0x33 || fail "relays got [$(writes)]: no 0x00 while the window was blocked"
+    took=$(awk -v a="$since" -v b="$(date +%s.%N)" 'BEGIN {printf "%.2f", b - a}')
+    awk -v t="$took" 'BEGIN {exit !(t <= 3.0)}' || fail "the 0x00 came $took s after the block"
+    echo "the 0x00 came within $took s"
+    rm -f "$WORK/hang"
+    expect_writes 0x00 0x33 0x00 0x3C 0x00
+    wait_box >/dev/null
+    "$XCLOSE" "$WID"
+    expect_exit 0
+    expect_writes 0x00 0x33 0x00 0x3C 0x00 0x00
     ;;
 stop-slides-off)
     start_moving

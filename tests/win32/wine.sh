@@ -50,7 +50,8 @@ trap wine_cleanup EXIT
 # --empty (nothing answers at the address: the library reads 0xFF); -- ARGUMENTS... (the rest
 # goes to the console);
 # --crash-at N (the library crashes the process in its Nth write); --locked (each write holds
-# the library's own lock, which a crash leaves held).
+# the library's own lock, which a crash leaves held). A write of a motion hangs for 4 s while the
+# file $WORK/hang exists.
 start_console() {
     local library=standin driver=open crash_at= locked= empty=
     local arguments=()
@@ -69,6 +70,7 @@ start_console() {
     [ "$library" = none ] || cp "$WIN32_BUILD/tests/$library/inpout32.dll" "$APP/"
     # Never the right to raw I/O: without the library the console tries the output instruction.
     INPOUT_STANDIN_LOG=$BOARD_LOG INPOUT_STANDIN_DRIVER=$driver INPOUT_STANDIN_CRASH_AT=$crash_at \
+        INPOUT_STANDIN_HANG_FILE=$WORK/hang \
         INPOUT_STANDIN_LOCKED=$locked INPOUT_STANDIN_EMPTY=$empty \
         setpriv --pdeathsig TERM --bounding-set -sys_rawio --inh-caps -sys_rawio \
         wine "$APP/control-grua.exe" "${arguments[@]}" 2>"$CONSOLE_ERR" &

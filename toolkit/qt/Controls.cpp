@@ -181,6 +181,7 @@ TBitBtn::TBitBtn(std::string name, TControl& parent)
         if ((moment == BitBtnWidget::Moment::Press) == actsOnPress_)
             Fire();
     });
+    button->SetDropsLate([this] { return DropsWhenLate(); });
 }
 
 void TBitBtn::Fire()

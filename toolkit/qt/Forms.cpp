@@ -2,11 +2,13 @@
 
 #include "toolkit/Backend.h"
 
+#include "toolkit/qt/DisplayWatch.h"
 #include "toolkit/qt/ErrorBox.h"
 #include "toolkit/qt/FontConfigPreload.h"
 #include "toolkit/qt/Glyphs.h"
 #include "toolkit/qt/Native.h"
 #include "toolkit/qt/OperatorScreen.h"
+#include "toolkit/qt/StartUpResources.h"
 #include "toolkit/qt/SystemRequests.h"
 #include "toolkit/qt/Widgets.h"
 
@@ -154,10 +156,12 @@ void TApplication::Initialize()
     // From here on, before Qt starts a thread and before the window's creation can open anything,
     // the system's requests to end or suspend reach the program instead of ending it on the spot.
     system_requests::Install();
+    CheckStartUpResources(CalledWithin());
     {
         const FontConfigPreload fonts; // while Qt connects to the display
         impl_->app = OpenOnOperatorScreen(impl_->argc, impl_->argv, program_.name, CalledWithin());
     }
+    KeepPaintingThreads(CalledWithin());
     QApplication::setApplicationName(QString::fromStdString(impl_->name));
     answerRequests();
     thread_local ReleasedAtExit releasedAtExit;
@@ -179,7 +183,14 @@ void TApplication::Run()
     if (!BeginRun(pending))
         return;
     form->Show();
+    // The watchdog's beat, from every event loop that runs from now on.
+    QTimer beat;
+    QObject::connect(&beat, &QTimer::timeout, [this] { Beat(); });
+    beat.start(250);
+    Beat();
+    WatchDisplay(WidgetOf(*form), watchdog_.displayAnswered);
     QApplication::exec();
+    StopWatchingDisplay();
 }
 
 namespace {
@@ -232,6 +243,11 @@ void backend::LeaveEventLoops(int exitCode)
 void backend::TakeDown(TForm& form)
 {
     WidgetOf(form)->hide();
+}
+
+void backend::TellEndRequests(void (*told)(int signal))
+{
+    system_requests::TellEndRequests(told);
 }
 
 void backend::SuspendProcess()

@@ -25,6 +25,7 @@ std::function<void(Request)> handler;
 constexpr unsigned kEndBit = 1u << 0;
 constexpr unsigned kSuspendBit = 1u << 1;
 std::atomic<unsigned> pending{0};
+std::atomic<void (*)(int)> endTold{nullptr};
 static_assert(std::atomic<unsigned>::is_always_lock_free, "read and written by signal handlers");
 
 // Signals whose default action would end the program without its all-off: each is a request
@@ -47,6 +48,8 @@ void OnSignal(int signal)
 {
     const int saved = errno;
     pending.fetch_or(IsStop(signal) ? kSuspendBit : kEndBit);
+    if (void (*told)(int) = endTold.load(); told && !IsStop(signal))
+        told(signal);
     const unsigned char wake = 1;
     // Non-blocking: a full channel already holds a wake-up the loop has not read.
     [[maybe_unused]] const ssize_t written = write(channel[0], &wake, 1);
@@ -68,11 +71,13 @@ Request Drain()
 }
 
 // Answers `signal` from now on, unless the program's parent left it ignored (as `nohup` does
-// with SIGHUP): that is the parent's decision, and such a signal does not end the program.
+// with SIGHUP): that is the parent's decision, and such a signal does not end the program. Only
+// SIGTERM is answered however it was left: it is how a log-out or a shut-down asks, and the
+// SIGKILL that follows an unanswered one would leave the relays as they are.
 void Answer(int signal, bool restart, sigset_t& answered)
 {
     struct sigaction current {};
-    if (sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN)
+    if (sigaction(signal, nullptr, &current) != 0 || (current.sa_handler == SIG_IGN && signal != SIGTERM))
         return;
     struct sigaction action {};
     action.sa_handler = OnSignal;
@@ -123,6 +128,11 @@ void Watch(std::function<void(Request)> handle)
         if (request != Request::None && handler)
             handler(request);
     });
+}
+
+void TellEndRequests(void (*told)(int signal))
+{
+    endTold.store(told);
 }
 
 void SuspendNow()

@@ -13,7 +13,8 @@ namespace system_requests {
 
 enum class Request { None, End, Suspend };
 
-// Catches the signals from now on, except those the parent left ignored, and unblocks them.
+// Catches the signals from now on, except those the parent left ignored (SIGTERM is caught all
+// the same: a log-out's or shut-down's request must not be lost), and unblocks them.
 // Called once, before any thread is started (threads inherit the signal mask) and before
 // anything is opened that an ending must close; the default actions apply until then.
 void Install();
@@ -24,6 +25,9 @@ Request TakePending();
 // From now on, `handle` is called from the event loop for each request as it arrives. Needs the
 // application object.
 void Watch(std::function<void(Request)> handle);
+
+// From now on tells `told`, from the signal handler, of each request to end as it arrives.
+void TellEndRequests(void (*told)(int signal));
 
 // Stops the process as SIGTSTP would have, until SIGCONT.
 void SuspendNow();

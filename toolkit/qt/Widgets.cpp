@@ -1,6 +1,8 @@
 #include "toolkit/qt/Widgets.h"
 
+#include "toolkit/Backend.h"
 #include "toolkit/Forms.h"
+#include "toolkit/InputAge.h"
 #include "toolkit/qt/Native.h"
 
 #include <QCloseEvent>
@@ -13,9 +15,42 @@
 #include <QStylePainter>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 ShapeWidget::ShapeWidget(const TShape& shape, QWidget* parent) : QWidget(parent), shape_(shape) {}
+
+namespace {
+
+// The age of the input event a button is handling, for as long as it handles it.
+InputClock inputClock;
+unsigned handledInputAge = 0;
+
+class HandlingInput {
+public:
+    explicit HandlingInput(const QInputEvent& event) : previous_(handledInputAge)
+    {
+        const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now().time_since_epoch());
+        // An event made by the program itself, or by a test, may bear no time: its age is unknown.
+        handledInputAge = event.timestamp() == 0 ? 0
+                                                 : inputClock.AgeOf(static_cast<std::uint32_t>(event.timestamp()),
+                                                                    static_cast<std::uint32_t>(now.count()));
+    }
+    ~HandlingInput() { handledInputAge = previous_; }
+    HandlingInput(const HandlingInput&) = delete;
+    HandlingInput& operator=(const HandlingInput&) = delete;
+
+private:
+    unsigned previous_;
+};
+
+} // namespace
+
+unsigned backend::InputAgeMs()
+{
+    return handledInputAge;
+}
 
 namespace {
 
@@ -110,22 +145,17 @@ void GroupBoxWidget::paintEvent(QPaintEvent* event)
         GiveTitle();
     QStyleOptionGroupBox option;
     initStyleOption(&option);
-    const Look look{size(), devicePixelRatioF(), palette().cacheKey(), font(), option.state, title()};
-    if (frame_.isNull() || !(look == look_)) {
-        // Drawn on the window's own background, which is what shows behind a group box.
-        frame_ = QImage(size() * look.ratio, QImage::Format_RGB32);
-        frame_.setDevicePixelRatio(look.ratio);
-        QStylePainter onImage(&frame_, this);
-        onImage.fillRect(rect(), palette().window());
-        QStyleOptionGroupBox frameOnly = option;
-        frameOnly.subControls &= ~QStyle::SC_GroupBoxLabel;
-        onImage.drawComplexControl(QStyle::CC_GroupBox, frameOnly);
-        titleRect_ = style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, this);
-        look_ = look;
-    }
+    // Drawn straight onto the window, only where the repaint reaches: no image of the whole box,
+    // whose size would grow with the screen's scale and whose copy is shared out to threads.
     QStylePainter painter(this);
-    painter.drawImage(0, 0, frame_);
-    if ((option.subControls & QStyle::SC_GroupBoxLabel) && event->region().intersects(titleRect_)) {
+    painter.setClipRegion(event->region());
+    // On the window's own background, which is what shows behind a group box.
+    painter.fillRect(event->rect(), palette().window());
+    QStyleOptionGroupBox frameOnly = option;
+    frameOnly.subControls &= ~QStyle::SC_GroupBoxLabel;
+    painter.drawComplexControl(QStyle::CC_GroupBox, frameOnly);
+    const QRect titleRect = style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, this);
+    if ((option.subControls & QStyle::SC_GroupBoxLabel) && event->region().intersects(titleRect)) {
         option.subControls = QStyle::SC_GroupBoxLabel;
         painter.drawComplexControl(QStyle::CC_GroupBox, option);
     }
@@ -168,20 +198,38 @@ void BitBtnWidget::AheadOfQt(bool acts, Moment moment, const std::function<void(
 }
 
 // The conditions are Qt's own for a press and for a click, checked before Qt acts on them.
+bool BitBtnWidget::LateHere() const
+{
+    return dropsLate_ && handledInputAge > kLateClickMs && dropsLate_();
+}
+
 void BitBtnWidget::mousePressEvent(QMouseEvent* event)
 {
+    const HandlingInput handling(*event);
+    if (event->button() == Qt::LeftButton && !isDown() && LateHere()) {
+        event->accept();
+        return;
+    }
     const bool press = event->button() == Qt::LeftButton && hitButton(event->position().toPoint());
     AheadOfQt(press, Moment::Press, [&] { QPushButton::mousePressEvent(event); });
 }
 
 void BitBtnWidget::mouseReleaseEvent(QMouseEvent* event)
 {
+    const HandlingInput handling(*event);
+    if (event->button() == Qt::LeftButton && !isDown() && LateHere()) {
+        event->accept();
+        if (hitButton(event->position().toPoint()))
+            Act(Moment::Click);
+        return;
+    }
     const bool click = event->button() == Qt::LeftButton && isDown() && hitButton(event->position().toPoint());
     AheadOfQt(click, Moment::Click, [&] { QPushButton::mouseReleaseEvent(event); });
 }
 
 void BitBtnWidget::keyPressEvent(QKeyEvent* event)
 {
+    const HandlingInput handling(*event);
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         if (!event->isAutoRepeat())
             click();
@@ -194,6 +242,7 @@ void BitBtnWidget::keyPressEvent(QKeyEvent* event)
 
 void BitBtnWidget::keyReleaseEvent(QKeyEvent* event)
 {
+    const HandlingInput handling(*event);
     const bool click = event->key() == Qt::Key_Space && !event->isAutoRepeat() && isDown();
     AheadOfQt(click, Moment::Click, [&] { QPushButton::keyReleaseEvent(event); });
 }

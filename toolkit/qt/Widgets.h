@@ -2,7 +2,6 @@
 
 #include <QFont>
 #include <QGroupBox>
-#include <QImage>
 #include <QPushButton>
 #include <QStyle>
 #include <QWidget>
@@ -25,10 +24,9 @@ private:
     const TShape& shape_;
 };
 
-// A group box that draws its frame once for each look and then copies it. Every repaint of a
-// control inside repaints the box behind it, a lamp's on every click, and the style's frame is
-// drawn from an image; the title is drawn as usual, and only when a repaint reaches it, for
-// measuring and shaping it is what costs.
+// A group box that draws its frame and its title only where a repaint reaches them: every
+// repaint of a control inside repaints the box behind it, a lamp's on every click, and the title
+// is the costly part to measure and shape.
 //
 // Its title reaches QGroupBox only when the box first paints: QGroupBox measures a title as soon
 // as it is given, for the margins of a layout, and that first measurement loads the whole font
@@ -46,24 +44,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    // What the frame's drawing depends on.
-    struct Look {
-        QSize size;
-        qreal ratio = 0;
-        qint64 palette = 0;
-        QFont font;
-        QStyle::State state;
-        QString title;
-        friend bool operator==(const Look&, const Look&) = default;
-    };
-
     void GiveTitle();
 
     QString pendingTitle_;
     bool titleGiven_ = false;
-    Look look_;
-    QImage frame_;
-    QRect titleRect_;
 };
 
 // A push button that acts before it is drawn pressed or released: Qt redraws a button, and
@@ -80,6 +64,8 @@ public:
     explicit BitBtnWidget(QWidget* parent);
 
     void SetAction(std::function<void(Moment)> action) { action_ = std::move(action); }
+    // Whether a late click of this button is not run: its press and release then cost no drawing.
+    void SetDropsLate(std::function<bool()> dropsLate) { dropsLate_ = std::move(dropsLate); }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -94,7 +80,12 @@ private:
     void AheadOfQt(bool acts, Moment moment, const std::function<void()>& qtHandling);
     void Act(Moment moment);
 
+    // A click whose event is too old to run: its press is not shown, and its release only tells
+    // the application, which drops it. A storm of clicks then drains at once.
+    bool LateHere() const;
+
     std::function<void(Moment)> action_;
+    std::function<bool()> dropsLate_;
     bool pressHeard_ = false;
     bool clickHeard_ = false;
 };

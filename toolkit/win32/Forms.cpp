@@ -108,6 +108,17 @@ BOOL WINAPI OnConsoleEvent(DWORD)
     return TRUE;
 }
 
+// The watchdog's beat, from whichever message loop of the thread runs.
+void CALLBACK OnBeat(HWND, UINT, UINT_PTR, DWORD)
+{
+    try {
+        if (Application)
+            Application->Beat();
+    } catch (...) {
+        ShowCaught();
+    }
+}
+
 } // namespace
 
 void ShowCaught() noexcept
@@ -336,6 +347,10 @@ void TApplication::Run()
         return;
     }
     form->Show();
+    // The watchdog's beat, from every message loop of this thread from now on (a thread timer's
+    // message reaches whichever loop runs, a message box's included).
+    const UINT_PTR beat = SetTimer(nullptr, 0, 250, OnBeat);
+    Beat();
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         // The dialog keys on the plain window: Tab and the arrows move the focus, Space and
@@ -347,6 +362,7 @@ void TApplication::Run()
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
+    KillTimer(nullptr, beat);
 }
 
 namespace {
@@ -402,6 +418,20 @@ void backend::TakeDown(TForm& form)
 {
     requestTarget.store(nullptr);
     DestroyWindow(HwndOf(form)); // its WM_DESTROY leaves the message loop too
+}
+
+void backend::TellEndRequests(void (*)(int))
+{
+    // Windows sends a GUI program its requests to end as window messages: a loop that does not
+    // answer them is the watchdog's case.
+}
+
+unsigned backend::InputAgeMs()
+{
+    // The time of the message being handled (a click's BN_CLICKED comes within the handling of its
+    // mouse or key message) is on the same clock as GetTickCount.
+    const auto age = static_cast<std::int32_t>(GetTickCount() - static_cast<DWORD>(GetMessageTime()));
+    return age > 0 ? unsigned(age) : 0;
 }
 
 void backend::SuspendProcess()

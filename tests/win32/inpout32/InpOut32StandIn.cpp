@@ -6,10 +6,12 @@
 // with an access violation inside the library, as a faulty driver library could. With
 // INPOUT_STANDIN_LOCKED=1 each write holds a lock of the library's own (not re-entrant) while it
 // runs, as a library that serialises its callers may, so a write after such a crash waits for
-// ever. It keeps the data register as a real port does, and reads it back through Inp32 (and
-// DlPortReadPortUchar): with INPOUT_STANDIN_EMPTY=1 nothing answers at the address (it reads
-// 0xFF, as where the card sits elsewhere), with INPOUT_STANDIN_DEAF=1 the writes leave the
-// register as it was. Built with
+// ever. While the file named by INPOUT_STANDIN_HANG_FILE exists, each write of a non-zero byte
+// hangs the calling thread for INPOUT_STANDIN_HANG_MS (4000 unless given) before it lands, as a
+// driver that does not answer, while writes of 0 from other threads go through. It keeps the data
+// register as a real port does, and reads it back through Inp32 (and DlPortReadPortUchar): with
+// INPOUT_STANDIN_EMPTY=1 nothing answers at the address (it reads 0xFF, as where the card sits
+// elsewhere), with INPOUT_STANDIN_DEAF=1 the writes leave the register as it was. Built with
 // STANDIN_ORIGINAL_INTERFACE it exports only Inp32 and Out32, as the first versions of the
 // library do, which many PCs with a parallel port still have.
 
@@ -79,8 +81,23 @@ void Log(const char* line)
     CloseHandle(file);
 }
 
+// Hangs a write of a non-zero byte while the hang file exists.
+void HangIfAsked(unsigned word)
+{
+    const char* file = std::getenv("INPOUT_STANDIN_HANG_FILE");
+    if ((word & 0xFF) == 0 || !file || !*file)
+        return;
+    wchar_t wide[MAX_PATH];
+    MultiByteToWideChar(CP_UTF8, 0, file, -1, wide, MAX_PATH);
+    if (GetFileAttributesW(wide) == INVALID_FILE_ATTRIBUTES)
+        return;
+    const char* ms = std::getenv("INPOUT_STANDIN_HANG_MS");
+    Sleep(ms && *ms ? DWORD(std::atoi(ms)) : 4000);
+}
+
 void LogWrite(const char* function, unsigned port, unsigned word)
 {
+    HangIfAsked(word);
     FILETIME now;
     GetSystemTimeAsFileTime(&now);
     // 100-ns ticks since 1601 to microseconds since 1970.
