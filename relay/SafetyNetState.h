@@ -23,4 +23,13 @@ void TakeOverFromWriters(int pauses);
 // afresh, puts 0 on it with `writeZero`, or tells the operator on the terminal that it could not.
 void SwitchOffAtExit(bool portReachable, bool (*writeZero)());
 
+// What did not happen when the net's 0 did not reach the port: at an exit, and in a crash.
+extern const char* const kNotSwitchedOffAtExit;
+extern const char* const kNotSwitchedOffInCrash;
+
+// Each platform's net: tells the terminal, in the order of every message, `outcome` and then
+// what to do now, as the boxes say it for a stop that did not reach the port. Only calls that
+// are safe inside a crash handler.
+void TellRelaysMayBeOn(const char* outcome);
+
 } // namespace safety_net::detail

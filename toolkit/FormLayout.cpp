@@ -65,7 +65,7 @@ void ApplyStyle(TControl& control, const ControlStyle& style)
         if (style.glyph)
             button->SetGlyph(*style.glyph, style.numGlyphs);
         button->SetActsOnPress(style.actsOnPress);
-        button->SetWhileEnding(std::string(style.doneWhileEnding));
+        button->SetWhileEnding(std::string(style.doneWhileEnding), std::string(style.stillWorksWhileEnding));
     }
 }
 

@@ -25,6 +25,9 @@ public:
     // securebits are set and locked so that root regains nothing through execve or a change of
     // user, and no-new-privileges is set. The uid stays. Rights already granted by IoPerm stay.
     virtual int DropCapabilities() = 0;
+    // The step of the last DropCapabilities that failed, as the technical detail names it:
+    // "prctl PR_CAPBSET_DROP", "capset", "capset en otro hilo".
+    virtual std::string DropStepThatFailed() = 0;
     // From now on this process and every thread of it can start no other process and run no
     // other program: the right granted by IoPerm would pass to them through fork and execve.
     // Threads can still be created.
