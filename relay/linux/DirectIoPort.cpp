@@ -26,8 +26,8 @@ std::string IoPermRemedy(int error)
     case EACCES:
         return "Pida al técnico que cargue los módulos del puerto paralelo (sudo modprobe parport_pc ppdev) y "
                "que añada al usuario de la consola al grupo lp. El acceso directo a los puertos de E/S exige el "
-               "privilegio CAP_SYS_RAWIO y que el núcleo no esté en el modo de bloqueo («lockdown»), que Secure "
-               "Boot suele activar.";
+               "privilegio CAP_SYS_RAWIO y que no esté activo el modo de bloqueo («lockdown») del núcleo, que "
+               "Secure Boot suele activar.";
     default:
         return remedy::CheckPort;
     }
