@@ -252,6 +252,18 @@ display-lost)
     expect_exit 1
     expect_writes 0x00 0x33 0x00
     ;;
+display-lost-with-the-net-write-failing)
+    # The exit hook's 0 is refused: the terminal says what did not happen, then what to do now,
+    # as the boxes say it for a stop that did not reach the port.
+    start_moving --fault write-fails=3
+    kill -KILL "$(cat "$WORK/xvfb.pid")"
+    expect_exit 1
+    expect_writes 0x00 0x33
+    grep -A1 -xF "control-grua: No se han podido apagar los relés al terminar: el 0 no ha llegado al puerto." \
+        "$CONSOLE_ERR" | tail -n1 | grep -qxF \
+        "La máquina puede seguir en marcha: pulse la parada de emergencia. No la desenclave hasta que un PARO haya llegado al puerto o se haya desconectado la placa de relés." ||
+        fail "the end of the run does not say what did not happen and what to do: $(cat "$CONSOLE_ERR")"
+    ;;
 KILL)
     # Nothing can act on SIGKILL: the port keeps the last byte, and the board tells the truth.
     start_moving
