@@ -98,7 +98,7 @@ const char* MotionInWords(MachineCommand motion)
     return "la orden";
 }
 
-// What did not happen: the stop or all-off (a 0) that did not reach the relays, or the motion
+// What did not happen: the stop or all-off (a 0) that did not reach the port, or the motion
 // that did not start.
 std::string NotDone(const std::optional<std::uint8_t>& pattern)
 {

@@ -15,7 +15,7 @@ std::string HexAddress(std::uint16_t address);
 std::string SystemErrorText(int error);
 
 // A refused port operation as the backend sees it. The message built from it reads: what did not
-// happen (the order that did not reach the relays, and why, in plain words); what to do now for
+// happen (the order that did not reach the port, and why, in plain words); what to do now for
 // safety; the remedy; and last, on a line of its own, the technical detail for whoever maintains
 // the PC (the call, the device, the system's error text and name).
 struct PortRefusal {
@@ -24,7 +24,7 @@ struct PortRefusal {
     std::string call{}; // "PPWDATA 0x33 en /dev/parport0"
     int error = 0;      // errno, or 0 when the system gave none
     std::string whileRunning{}; // holds only while the console goes on: "once the port is back…"
-    std::optional<std::uint8_t> pattern{}; // the byte that did not reach the relays, where known
+    std::optional<std::uint8_t> pattern{}; // the byte that did not reach the port, where known
     // What to do now for safety, where the refusal knows better than the moment does (another
     // program of ours holds the port and knows what it wrote); empty: the moment's own advice.
     std::string safety{};
@@ -34,7 +34,7 @@ struct PortRefusal {
 ErrorParts PortErrorParts(const PortRefusal& refusal);
 
 // The console's own error for a refused port operation. The write that met it names the byte
-// that did not reach the relays, if the backend could not (a refusal while opening the port).
+// that did not reach the port, if the backend could not (a refusal while opening the port).
 class PortError : public Exception {
 public:
     explicit PortError(const PortRefusal& refusal);

@@ -151,7 +151,7 @@ private slots:
         QCOMPARE(console.port.Values(), (std::vector<std::uint16_t>{0x33, 0}));
         QVERIFY(console.LitLamps().empty());
         // The stop did not need the box out of the way, and having gone through it ends what
-        // the box told of: the lamps show the truth again.
+        // the box told of: the port holds again what the lamps show.
         QVERIFY(!ErrorBox::Open());
     }
 
