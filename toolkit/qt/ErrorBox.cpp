@@ -94,6 +94,7 @@ void ErrorBox::Show(QWidget* window, const QString& title, const QString& messag
         CloseOpen();
         shown = new ErrorBox(window, title);
     }
+    shown->SetIcon(backend::BoxIcon::Error);
     shown->SetMessage(message);
     const bool windowHadKeyboard = window && window->isActiveWindow();
     shown->show();
