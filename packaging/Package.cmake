@@ -24,7 +24,7 @@ paralelo en 0x378. Incluye un simulador de la placa de relés para usarla
 sin la máquina. Apaga los relés al abrirse, al cerrar su ventana, con su
 botón Salir, cuando el sistema le pide terminar y cuando falla; una regla de
 udev los apaga una vez cuando el núcleo detecta el puerto. Nada los apaga si
-se mata la consola con SIGKILL, si se cuelga o si el PC se queda sin
+se finaliza la consola con SIGKILL, si se cuelga o si el PC se queda sin
 corriente: la máquina necesita su propia parada de emergencia cableada.
 La prueba de cableado activa las ocho líneas de datos una a una y dice a
 qué relé llega cada una.")

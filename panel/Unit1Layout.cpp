@@ -20,12 +20,18 @@ const ControlStyle kLampText{};
 const ControlStyle kMotionButton{.kind = bkRetry, .cursor = crHandPoint, .dropsWhenLate = true};
 // A stop acts the moment it is pressed: a panicked press that slides off the button still stops
 // the machine. Motions act on release, so the operator can slide off to cancel one.
-// A stop still works while the message of a failed last all-off is open.
-const ControlStyle kStopButton{.glyph = &images::StopGlyph,
-                               .numGlyphs = 2,
-                               .cursor = crHandPoint,
-                               .actsOnPress = true,
-                               .doneWhileEnding = "Los relés están apagados ahora: la parada ha llegado a ellos."};
+// A stop still works while the message of a failed last all-off is open, and that message says
+// so. Once a stop has gone through, it says what the port holds: the console cannot see the
+// relays.
+const ControlStyle kStopButton{
+    .glyph = &images::StopGlyph,
+    .numGlyphs = 2,
+    .cursor = crHandPoint,
+    .actsOnPress = true,
+    .doneWhileEnding = "El PARO ha llegado al puerto: ahora tiene 0x00, el byte que no activa ningún relé. Si aun "
+                       "así la máquina se mueve, pulse la parada de emergencia.",
+    .stillWorksWhileEnding =
+        "Los botones PARO siguen funcionando mientras este mensaje está abierto; los demás están desactivados."};
 const ControlStyle kExitButton{.kind = bkAbort, .cursor = crHandPoint};
 
 // Texts are the console's own. "Tracciòn" is spelt with U+00F2, as it has always been shown.

@@ -28,8 +28,42 @@ const char* const CheckCable =
 const char* const CheckPort = "Pida al técnico que compruebe el puerto paralelo del equipo; después, vuelva a intentarlo.";
 const char* const CheckCableAndCard =
     "Compruebe el cable del puerto paralelo, la tarjeta del puerto y la alimentación de la placa de relés.";
-const char* const NextOrderReopens = "Cuando el puerto vuelva, la consola lo abre de nuevo en la orden siguiente.";
+// The port given up is opened afresh by the next order: a PARO first, so that no motion is the
+// first byte the port takes again.
+const char* const WhenThePortIsBack = "Cuando el puerto vuelva, pulse primero un PARO.";
+
+std::string UnloadDrivers(const std::vector<std::string>& drivers)
+{
+    std::string named, modules;
+    for (std::size_t i = 0; i < drivers.size(); ++i) {
+        if (i > 0)
+            named += i + 1 == drivers.size() ? " y " : ", ";
+        named += "«" + drivers[i] + "»";
+        // A driver registers on the port under its module's name, numbered for its device:
+        // "plip0" is the module plip.
+        std::string module = drivers[i];
+        while (!module.empty() && module.back() >= '0' && module.back() <= '9')
+            module.pop_back();
+        modules += " " + (module.empty() ? drivers[i] : module);
+    }
+    const bool one = drivers.size() == 1;
+    return "Pida al técnico que descargue " + std::string(one ? "el controlador" : "los controladores") +
+           " del núcleo " + named + " (sudo modprobe -r" + modules + ") y que impida que se " +
+           (one ? "cargue" : "carguen") + " al arrancar el equipo; después, vuelva a intentarlo.";
+}
 } // namespace remedy
+
+namespace safety {
+const char* const AtStart =
+    "No conecte la potencia de la máquina; si ya la tiene y se mueve, pulse la parada de emergencia.";
+const char* const StopNotWritten =
+    "La máquina puede seguir en marcha: pulse la parada de emergencia. No la desenclave hasta que un PARO haya "
+    "llegado al puerto o se haya desconectado la placa de relés.";
+const char* const OrderNotWritten = "Si la máquina se mueve, pulse la parada de emergencia.";
+const char* const UseTheHoldersStops =
+    "Para parar la máquina, use los botones PARO de la consola que tiene el puerto y ciérrela con «Salir» (en la "
+    "prueba de cableado, «Apagar» y el cierre de su ventana).";
+} // namespace safety
 
 std::string HexAddress(std::uint16_t address)
 {
@@ -40,11 +74,12 @@ std::string HexAddress(std::uint16_t address)
 
 namespace {
 
-// True after every refusal: the port was not opened yet (the relays are as the PC's start-up
-// left them) or is no longer answering, so the relays may be in any state, a motion included.
-const char* const kRelaysUnknown =
-    "No se sabe qué relés están activados: si la máquina sigue moviéndose, pulse la parada de emergencia de la "
-    "máquina.";
+// What to do now: the console cannot see the relays, only what the port holds. A 0 that did not
+// reach the port leaves whatever ran before; any other byte may have left the one before it.
+const char* SafetyFor(const std::optional<std::uint8_t>& pattern)
+{
+    return pattern && *pattern == 0 ? safety::StopNotWritten : safety::OrderNotWritten;
+}
 
 // A motion as the operator calls it.
 const char* MotionInWords(MachineCommand motion)
@@ -58,12 +93,12 @@ const char* MotionInWords(MachineCommand motion)
     case MachineCommand::BajarBrazo: return "la bajada del brazo";
     case MachineCommand::AbreGarra: return "la apertura de la garra";
     case MachineCommand::CierraGarra: return "el cierre de la garra";
-    case MachineCommand::Paro: return "la parada";
+    case MachineCommand::Paro: return "el PARO";
     }
     return "la orden";
 }
 
-// What did not happen: the stop or all-off (a 0) that did not reach the relays, or the motion
+// What did not happen: the stop or all-off (a 0) that did not reach the port, or the motion
 // that did not start.
 std::string NotDone(const std::optional<std::uint8_t>& pattern)
 {
@@ -85,8 +120,13 @@ ErrorParts PortErrorParts(const PortRefusal& refusal)
     std::string detail = refusal.call;
     if (refusal.error != 0)
         detail += ": " + SystemErrorText(refusal.error);
-    return {NotDone(refusal.pattern) + ": " + refusal.reason + ".", kRelaysUnknown, refusal.remedy,
-            refusal.whileRunning, detail};
+    const bool known = !refusal.safety.empty();
+    return {NotDone(refusal.pattern) + ": " + refusal.reason + ".",
+            known ? refusal.safety : SafetyFor(refusal.pattern),
+            refusal.remedy,
+            refusal.whileRunning,
+            detail,
+            known ? refusal.safety : safety::AtStart};
 }
 
 PortError::PortError(const PortRefusal& refusal) : Exception(PortErrorParts(refusal)), refusal_(refusal) {}

@@ -1,5 +1,6 @@
 #include "relay/SafetyNet.h"
 
+#include "relay/PortErrors.h"
 #include "relay/SafetyNetState.h"
 #include "toolkit/Exception.h"
 
@@ -24,6 +25,10 @@ thread_local bool writingHere = false;
 
 namespace detail {
 std::atomic<bool> mayBeOn{false};
+
+const char* const kNotSwitchedOffAtExit = "No se han podido apagar los relés al terminar: el 0 no ha llegado al puerto.";
+const char* const kNotSwitchedOffInCrash =
+    "El programa ha fallado y no ha podido apagar los relés: el 0 no ha llegado al puerto.";
 
 void TakeOverFromWriters(int pauses)
 {
@@ -69,9 +74,8 @@ void SwitchOffAtExit(bool portReachable, bool (*writeZero)())
         mayBeOn.store(false);
         return;
     }
-    std::fputs("control-grua: al terminar no se ha podido poner a 0 el puerto de relés; puede que la máquina "
-               "siga en movimiento: corte su alimentación.\n",
-               stderr);
+    std::fflush(stderr);
+    TellRelaysMayBeOn(kNotSwitchedOffAtExit);
 }
 } // namespace detail
 
@@ -80,7 +84,7 @@ WriteInProgress::WriteInProgress(std::uint8_t pattern) : pattern_(pattern), stal
     unsigned current = gate.load();
     do {
         if (current & kTakenOver)
-            throw Exception("no se ha escrito en el puerto de relés, porque la consola está terminando");
+            throw Exception("no se ha escrito en el puerto de relés, porque el programa está terminando");
         // Set and tested in one word with the watchdog's stop: either the watchdog waits for this
         // write, or the write sees the stop. A stop (a 0) always goes through.
         if ((current & kStalled) && pattern != 0)

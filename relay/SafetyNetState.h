@@ -41,4 +41,13 @@ unsigned StallCount();
 // must now end by, or 0.
 int WatchOnce(bool (*writeZero)());
 
+// What did not happen when the net's 0 did not reach the port: at an exit, and in a crash.
+extern const char* const kNotSwitchedOffAtExit;
+extern const char* const kNotSwitchedOffInCrash;
+
+// Each platform's net: tells the terminal, in the order of every message, `outcome` and then
+// what to do now, as the boxes say it for a stop that did not reach the port. Only calls that
+// are safe inside a crash handler.
+void TellRelaysMayBeOn(const char* outcome);
+
 } // namespace safety_net::detail

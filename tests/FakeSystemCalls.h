@@ -27,6 +27,7 @@ public:
     int writeError = 0;
     int ioPermError = 0;
     int dropError = 0;
+    std::string dropStep = "capset"; // the step a failed drop names
     int forbidError = 0;
     int readError = 0; // PPRDATA
     std::thread::id claimThread;
@@ -131,6 +132,8 @@ public:
                  : std::string("drop capabilities"));
         return Result(dropError);
     }
+
+    std::string DropStepThatFailed() override { return dropStep; }
 
     int ForbidNewProcesses() override
     {

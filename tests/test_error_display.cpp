@@ -58,6 +58,22 @@ QString ReasonOf(const QString& firstLine)
     return reason;
 }
 
+// What to do now, as each moment calls for it.
+const QString kAtStart =
+    QString::fromUtf8("No conecte la potencia de la máquina; si ya la tiene y se mueve, pulse la parada de emergencia.");
+const QString kStopNotWritten = QString::fromUtf8(
+    "La máquina puede seguir en marcha: pulse la parada de emergencia. No la desenclave hasta que un PARO haya "
+    "llegado al puerto o se haya desconectado la placa de relés.");
+const QString kOrderNotWritten = QString::fromUtf8("Si la máquina se mueve, pulse la parada de emergencia.");
+const QString kUseTheHoldersStops = QString::fromUtf8(
+    "Para parar la máquina, use los botones PARO de la consola que tiene el puerto y ciérrela con «Salir» (en la "
+    "prueba de cableado, «Apagar» y el cierre de su ventana).");
+const QString kStopsStillWork = QString::fromUtf8(
+    "Los botones PARO siguen funcionando mientras este mensaje está abierto; los demás están desactivados.");
+const QString kStopWritten = QString::fromUtf8(
+    "El PARO ha llegado al puerto: ahora tiene 0x00, el byte que no activa ningún relé. Si aun así la máquina se "
+    "mueve, pulse la parada de emergencia.");
+
 // A manual's text with its formatting taken out and every run of blanks made one space.
 QString PlainText(const QString& path)
 {
@@ -135,7 +151,7 @@ private slots:
         QCOMPARE(console.port.Values(), (std::vector<std::uint16_t>{0x33, 0}));
         QVERIFY(console.LitLamps().empty());
         // The stop did not need the box out of the way, and having gone through it ends what
-        // the box told of: the lamps show the truth again.
+        // the box told of: the port holds again what the lamps show.
         QVERIFY(!ErrorBox::Open());
     }
 
@@ -152,12 +168,18 @@ private slots:
     }
 
     // Every refusal the relay code raises, as the operator reads it in the box, for a motion and
-    // for the stop: what did not happen, then what to do now for safety, then the remedy, then
-    // the technical detail; titled with the window's caption.
+    // for the stop, and as it would read at start-up: what did not happen, then what to do now
+    // for safety at that moment, then the remedy, then the technical detail; titled with the
+    // window's caption. A refusal because another program of ours holds the port sends the
+    // operator to that program's stops instead of the emergency stop.
     void everyMessageLeadsWithWhatMatters_data()
     {
         QTest::addColumn<Refusal>("refuse");
-        const auto add = [](const char* name, Refusal refuse) { QTest::newRow(name) << refuse; };
+        QTest::addColumn<bool>("heldByOurs");
+        QTest::addColumn<QString>("remedyNames"); // what the remedy must name, if anything
+        const auto add = [](const char* name, Refusal refuse, bool heldByOurs = false, QString names = {}) {
+            QTest::newRow(name) << refuse << heldByOurs << names;
+        };
         for (int error : {EACCES, EPERM, ENODEV, ENXIO, EBUSY, EIO})
             add(qPrintable(QString("open ") + strerrorname_np(error)), [error](FakeSystemCalls& system) {
                 ListPort(system);
@@ -181,14 +203,21 @@ private slots:
         });
         for (const QStringList& holders : {QStringList{}, QStringList{"lp"}, QStringList{"ppdev0"},
                                            QStringList{"lp", "ppdev0"}, QStringList{"plip0"}})
-            add(qPrintable("claim ENXIO, held by " + holders.join('+')), [holders](FakeSystemCalls& system) {
-                ListPort(system);
-                system.claimError = ENXIO;
-                auto& listed = system.folders[std::string(kProc) + "devices"];
-                listed.push_back("active");
-                for (const QString& holder : holders)
-                    listed.push_back(holder.toStdString());
-            });
+            add(
+                qPrintable("claim ENXIO, held by " + holders.join('+')),
+                [holders](FakeSystemCalls& system) {
+                    ListPort(system);
+                    system.claimError = ENXIO;
+                    auto& listed = system.folders[std::string(kProc) + "devices"];
+                    listed.push_back("active");
+                    for (const QString& holder : holders)
+                        listed.push_back(holder.toStdString());
+                },
+                holders.contains("ppdev0"), holders.contains("plip0") ? "«plip0» (sudo modprobe -r plip)" : "");
+        add("claim ENODEV, gone since the opening", [](FakeSystemCalls& system) {
+            ListPort(system);
+            system.claimError = ENODEV;
+        });
         for (int error : {EIO, ENODEV, EINVAL})
             add(qPrintable(QString("write ") + strerrorname_np(error)), [error](FakeSystemCalls& system) {
                 ListPort(system);
@@ -204,12 +233,15 @@ private slots:
     void everyMessageLeadsWithWhatMatters()
     {
         QFETCH(Refusal, refuse);
+        QFETCH(bool, heldByOurs);
+        QFETCH(QString, remedyNames);
         const struct {
             const char* button;
             const char* notDone;
-        } orders[] = {{"Adelante", "No se ha puesto en marcha el avance hacia adelante: "},
-                      {"Paro", "No se han podido apagar los relés: "},
-                      {"SubirBrazo", "No se ha puesto en marcha la subida del brazo: "}};
+            QString safety;
+        } orders[] = {{"Adelante", "No se ha puesto en marcha el avance hacia adelante: ", kOrderNotWritten},
+                      {"Paro", "No se han podido apagar los relés: ", kStopNotWritten},
+                      {"SubirBrazo", "No se ha puesto en marcha la subida del brazo: ", kOrderNotWritten}};
         for (const auto& order : orders) {
             ConsoleFixture console;
             FakeSystemCalls system;
@@ -225,16 +257,36 @@ private slots:
             QVERIFY2(lines[0].startsWith(QString::fromUtf8(order.notDone)) && lines[0].endsWith('.'),
                      qPrintable(lines[0]));
             QVERIFY2(lines[0].contains("0x378"), qPrintable(lines[0]));
-            QCOMPARE(lines[1], QString("No se sabe qué relés están activados: si la máquina sigue moviéndose, pulse "
-                                       "la parada de emergencia de la máquina."));
+            QCOMPARE(lines[1], heldByOurs ? kUseTheHoldersStops : order.safety);
             QVERIFY2(lines.back().startsWith("Detalle técnico: "), qPrintable(lines.back()));
             // The remedy tells someone what to do, and promises no next order that is not there.
             const QString remedy = lines.mid(2, lines.size() - 3).join(' ');
             QVERIFY2(remedy.contains(QRegularExpression("\\b(Compruebe|Pida|Cierre)\\b")), qPrintable(remedy));
+            QVERIFY2(remedy.contains(remedyNames), qPrintable(remedy));
+            QVERIFY2(!remedy.contains("orden siguiente"), qPrintable(remedy));
             QVERIFY(console.LitLamps().empty());
             ReasonsSeen().append(ReasonOf(lines[0]));
             box->accept();
         }
+        // The same refusal at start-up, before anything the console orders has run: keep the
+        // machine's power off; nothing "goes on moving".
+        FakeSystemCalls system;
+        refuse(system);
+        KeptFakePort kept(system);
+        ScopedRelayPortReplacement seam(kept);
+        QString atStart;
+        try {
+            WritePort(RelayPortAddress, 0);
+        } catch (const Exception& error) {
+            atStart = QString::fromStdString(backend::StartUpMessage(error));
+        }
+        const QStringList lines = atStart.split('\n');
+        QVERIFY2(lines.size() >= 4 && lines[0].startsWith("La consola no se ha abierto. No se han podido apagar los relés: "),
+                 qPrintable(atStart));
+        QCOMPARE(lines[1], heldByOurs ? kUseTheHoldersStops : kAtStart);
+        QVERIFY2(!atStart.contains("sigue moviéndose") && (heldByOurs || atStart.contains("potencia")), qPrintable(atStart));
+        if (heldByOurs)
+            QVERIFY2(!atStart.contains("parada de emergencia"), qPrintable(atStart));
     }
 
     // What the console says when it cannot open on the operator's screen, before any window.
@@ -288,18 +340,22 @@ private slots:
         for (const QString& reason : ReasonsSeen())
             if (!text.contains(reason.simplified()) && !missing.contains(reason))
                 missing.append(reason);
-        for (const char* said : {"No se han podido apagar los relés", "No se ha puesto en marcha",
-                                 "La consola no se ha abierto.", "La consola termina ahora.",
-                                 "La consola termina cuando cierre este mensaje.",
-                                 "Los relés están apagados ahora: la parada ha llegado a ellos."})
-            if (!text.contains(QString::fromUtf8(said)))
-                missing.append(QString::fromUtf8(said));
+        for (const QString& said :
+             {QString::fromUtf8("No se han podido apagar los relés"), QString::fromUtf8("No se ha puesto en marcha"),
+              QString::fromUtf8("La consola no se ha abierto."), QString::fromUtf8("La consola termina ahora."),
+              QString::fromUtf8("La consola termina cuando cierre este mensaje."),
+              QString::fromUtf8("La consola no se ha suspendido: no ha podido apagar los relés antes."),
+              QString::fromUtf8("Cuando el puerto vuelva, pulse primero un PARO."), kAtStart, kStopNotWritten,
+              kOrderNotWritten, kUseTheHoldersStops, kStopsStillWork, kStopWritten})
+            if (!text.contains(said))
+                missing.append(said);
         QVERIFY2(missing.isEmpty(), qPrintable(manual + " does not name:\n" + missing.join('\n')));
     }
 
     // While the message of a failed last all-off is open, the stops still write 0 and nothing
-    // else starts; a stop that goes through says that the relays are off now, and the console
-    // ends when the operator dismisses the box.
+    // else starts, and the box says so; a stop that goes through turns it into news (what the
+    // port holds now, with the information icon), and the console ends when the operator
+    // dismisses the box.
     void theLastBoxBlocksNoStop_data()
     {
         QTest::addColumn<bool>("stopFails");
@@ -316,33 +372,45 @@ private slots:
         if (stopFails)
             console.port.failing.insert(console.port.attempts + 2);
         QStringList seen;
+        QList<backend::BoxIcon> icons;
         bool motionDisabled = false;
         QTimer::singleShot(30, [&] {
             ErrorBox* box = ErrorBox::Open();
             if (!box)
                 return;
             seen.append(box->Message());
+            icons.append(box->Icon());
             motionDisabled = !console.Widget("Atras")->isEnabled();
             console.Click("Atras"); // a motion: the console is ending
             console.Click("BitBtn5"); // a stop
-            if (ErrorBox::Open())
+            if (ErrorBox::Open()) {
                 seen.append(ErrorBox::Open()->Message());
+                icons.append(ErrorBox::Open()->Icon());
+            }
             if (ErrorBox::Open())
                 ErrorBox::Open()->accept();
         });
         console.form->Close();
         QVERIFY(!console.form->Visible());
         QCOMPARE(seen.size(), 2);
-        QVERIFY2(seen[0].startsWith("La consola termina ahora. ") && seen[0].contains("parada de emergencia"), qPrintable(seen[0]));
+        QVERIFY2(seen[0].startsWith("La consola termina ahora. "), qPrintable(seen[0]));
+        // What to do now, then that the stops still work while the box is open.
+        QVERIFY2(seen[0].split('\n').value(1).contains("pulse la parada de emergencia"), qPrintable(seen[0]));
+        QCOMPARE(seen[0].split('\n').value(2), kStopsStillWork);
+        QCOMPARE(icons[0], backend::BoxIcon::Error);
         QVERIFY(motionDisabled);
         QCOMPARE(console.port.attempts, 3); // the close's all-off, then the stop; no motion
         QCOMPARE(console.port.Values(), stopFails ? std::vector<std::uint16_t>{0x33}
                                                   : (std::vector<std::uint16_t>{0x33, 0}));
-        if (stopFails)
-            QVERIFY2(seen[1].startsWith("La consola termina ahora. ") && !seen[1].contains("apagados ahora"), qPrintable(seen[1]));
-        else
-            QCOMPARE(seen[1], QString("Los relés están apagados ahora: la parada ha llegado a ellos.\n"
-                                      "La consola termina cuando cierre este mensaje."));
+        if (stopFails) {
+            QVERIFY2(seen[1].startsWith("La consola termina ahora. ") && !seen[1].contains("ha llegado al puerto:"),
+                     qPrintable(seen[1]));
+            QCOMPARE(seen[1].split('\n').value(2), kStopsStillWork);
+            QCOMPARE(icons[1], backend::BoxIcon::Error);
+        } else {
+            QCOMPARE(seen[1], kStopWritten + "\nLa consola termina cuando cierre este mensaje.");
+            QCOMPARE(icons[1], backend::BoxIcon::Information);
+        }
         QVERIFY(!ErrorBox::Open());
         QVERIFY(console.Widget("Atras")->isEnabled()); // as it was, once the box has gone
     }

@@ -147,7 +147,7 @@ private slots:
         console.Click(button.toStdString());
         QCOMPARE(boxes.texts, QStringList{"Fallo de escritura simulado en el puerto de prueba."});
         QCOMPARE(console.port.Values(), std::vector<std::uint16_t>{0x33});
-        QCOMPARE(console.LitLamps(), Lit(MachineCommand::Adelante)); // the lamp still tells the truth
+        QCOMPARE(console.LitLamps(), Lit(MachineCommand::Adelante)); // the lamp still shows what the port holds
 
         console.Click(button.toStdString());
         QCOMPARE(boxes.texts.size(), 1);

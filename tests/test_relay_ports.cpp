@@ -45,10 +45,10 @@ void VerifyMentions(const QString& message, const QStringList& fragments)
 }
 
 // A refusal reads in the operator's order: what did not happen (the order that did not reach the
-// relays, naming the port, no kernel talk); what to do now for safety; the remedy; and on the last
-// line the technical detail.
-void VerifyOperatorsOrder(const QString& message, const QString& notDone, const QStringList& remedy,
-                          const QStringList& detail)
+// relays, naming the port, no kernel talk); what to do now for safety, for that order; the remedy;
+// and on the last line the technical detail.
+void VerifyOperatorsOrder(const QString& message, const QString& notDone, const QString& safety,
+                          const QStringList& remedy, const QStringList& detail)
 {
     QVERIFY2(!message.isEmpty(), "no Exception was raised");
     const QStringList lines = message.split('\n');
@@ -58,8 +58,7 @@ void VerifyOperatorsOrder(const QString& message, const QString& notDone, const 
     QVERIFY2(outcome.contains("0x378"), qPrintable(outcome));
     static const QRegularExpression kernelTalk("PP[A-Z]+|/dev/|ioperm|capset|seccomp|\\bE[A-Z]{2,}\\b");
     QVERIFY2(!outcome.contains(kernelTalk), qPrintable("kernel talk in: " + outcome));
-    QCOMPARE(lines[1], QString("No se sabe qué relés están activados: si la máquina sigue moviéndose, pulse la "
-                               "parada de emergencia de la máquina."));
+    QCOMPARE(lines[1], safety);
     const QString remedyText = lines.mid(2, lines.size() - 3).join('\n');
     for (const QString& fragment : remedy)
         QVERIFY2(remedyText.contains(fragment), qPrintable("«" + fragment + "» missing from the remedy: " + remedyText));
@@ -148,37 +147,48 @@ private slots:
         QTest::addColumn<int>("error");
         QTest::addColumn<QStringList>("remedy");
         QTest::addColumn<QStringList>("detail");
+        QTest::addColumn<QString>("reason"); // what the first line says after what did not happen
         const QString dev = "/dev/parport0";
         QTest::newRow("open EACCES") << "open" << EACCES << QStringList{"grupo lp", "adduser"}
-                                     << QStringList{"open " + dev, "Permiso denegado (EACCES)"};
-        QTest::newRow("open EPERM") << "open" << EPERM << QStringList{"grupo lp"} << QStringList{"open", "(EPERM)"};
-        QTest::newRow("open ENODEV") << "open" << ENODEV << QStringList{"modprobe ppdev"} << QStringList{dev, "(ENODEV)"};
+                                     << QStringList{"open " + dev, "Permiso denegado (EACCES)"} << QString();
+        QTest::newRow("open EPERM") << "open" << EPERM << QStringList{"grupo lp"} << QStringList{"open", "(EPERM)"} << QString();
+        QTest::newRow("open ENODEV") << "open" << ENODEV << QStringList{"modprobe ppdev"} << QStringList{dev, "(ENODEV)"} << QString();
         QTest::newRow("open EBUSY") << "open" << EBUSY << QStringList{"modprobe -r lp"}
-                                    << QStringList{dev, "ocupado (EBUSY)"};
+                                    << QStringList{dev, "ocupado (EBUSY)"} << QString();
         QTest::newRow("exclusive EINVAL") << "exclusive" << EINVAL << QStringList{"compruebe el puerto paralelo"}
-                                          << QStringList{"PPEXCL en " + dev, "(EINVAL)"};
+                                          << QStringList{"PPEXCL en " + dev, "(EINVAL)"} << QString();
         QTest::newRow("claim ENXIO, another driver") << "claim" << ENXIO << QStringList{"modprobe -r lp"}
-                                                     << QStringList{"PPCLAIM en " + dev, "(ENXIO)"};
+                                                     << QStringList{"PPCLAIM en " + dev, "(ENXIO)"} << QString();
         QTest::newRow("claim EBUSY") << "claim" << EBUSY << QStringList{"modprobe -r lp"}
-                                     << QStringList{"PPCLAIM", "(EBUSY)"};
+                                     << QStringList{"PPCLAIM", "(EBUSY)"} << QString();
         QTest::newRow("claim EIO") << "claim" << EIO << QStringList{"compruebe el puerto paralelo"}
-                                   << QStringList{"PPCLAIM", "entrada/salida (EIO)"};
+                                   << QStringList{"PPCLAIM", "entrada/salida (EIO)"} << QString();
         QTest::newRow("write EIO") << "write" << EIO << QStringList{"cable del puerto paralelo"}
-                                   << QStringList{"PPWDATA 0x", "en " + dev, "(EIO)"};
+                                   << QStringList{"PPWDATA 0x", "en " + dev, "(EIO)"} << QString();
         QTest::newRow("write ENODEV, port gone") << "write" << ENODEV
-                                                 << QStringList{"tarjeta del puerto", "lo abre de nuevo en la orden siguiente"}
-                                                 << QStringList{"PPWDATA 0x", "No existe el dispositivo (ENODEV)"};
+                                                 << QStringList{"tarjeta del puerto", "Cuando el puerto vuelva, pulse primero un PARO."}
+                                                 << QStringList{"PPWDATA 0x", "No existe el dispositivo (ENODEV)"} << QString();
         QTest::newRow("write to another address") << "other-address" << 0 << QStringList{"compruebe el puerto paralelo"}
-                                                  << QStringList{"0x278"};
+                                                  << QStringList{"0x278"} << QString();
         QTest::newRow("direct I/O, kernel without port I/O")
-            << "ioperm" << ENOSYS << QStringList{"modprobe parport_pc ppdev"} << QStringList{"ioperm 0x378", "(ENOSYS)"};
+            << "ioperm" << ENOSYS << QStringList{"modprobe parport_pc ppdev"} << QStringList{"ioperm 0x378", "(ENOSYS)"} << QString();
         QTest::newRow("direct I/O, no CAP_SYS_RAWIO or lockdown")
             << "ioperm" << EPERM << QStringList{"CAP_SYS_RAWIO", "grupo lp"}
-            << QStringList{"ioperm", "Operación no permitida (EPERM)"};
+            << QStringList{"ioperm", "Operación no permitida (EPERM)"} << QString();
         QTest::newRow("direct I/O, privileges not dropped") << "capset" << EPERM << QStringList{"modprobe parport_pc ppdev"}
-                                                            << QStringList{"capset", "(EPERM)"};
+                                                            << QStringList{"capset", "(EPERM)"} << QString();
+        QTest::newRow("claim ENODEV, gone since the opening")
+            << "claim" << ENODEV << QStringList{"tarjeta del puerto", "Cuando el puerto vuelva, pulse primero un PARO."}
+            << QStringList{"PPCLAIM", "(ENODEV)"} << "el puerto paralelo 0x378 ya no está disponible";
+        // Each step of giving up the privileges is named where it failed.
+        QTest::newRow("direct I/O, bounding set kept")
+            << "capset:prctl PR_CAPBSET_DROP" << EPERM << QStringList{"modprobe parport_pc ppdev"}
+            << QStringList{"prctl PR_CAPBSET_DROP tras ioperm 0x378", "(EPERM)"} << QString();
+        QTest::newRow("direct I/O, securebits not locked in another thread")
+            << "capset:prctl PR_SET_SECUREBITS en otro hilo" << EPERM << QStringList{"modprobe parport_pc ppdev"}
+            << QStringList{"prctl PR_SET_SECUREBITS en otro hilo tras ioperm 0x378"} << QString();
         QTest::newRow("direct I/O, new processes not forbidden")
-            << "seccomp" << EINVAL << QStringList{"modprobe parport_pc ppdev"} << QStringList{"seccomp", "(EINVAL)"};
+            << "seccomp" << EINVAL << QStringList{"modprobe parport_pc ppdev"} << QStringList{"seccomp", "(EINVAL)"} << QString();
     }
 
     // Each refusal as the operator meets it, through WritePort: for a motion, it names the motion
@@ -189,14 +199,28 @@ private slots:
         QFETCH(int, error);
         QFETCH(QStringList, remedy);
         QFETCH(QStringList, detail);
+        QFETCH(QString, reason);
+        std::string dropStep; // "capset:STEP": the step of the drop that fails
+        if (step.startsWith("capset:")) {
+            dropStep = step.mid(7).toStdString();
+            step = "capset";
+        }
+        // What to do now, for each order: a motion that did not start may leave the one before
+        // running; a stop that did not reach the port leaves whatever runs, and says so.
         const struct {
             std::uint16_t value;
             const char* notDone;
-        } orders[] = {{0x23, "No se ha puesto en marcha la tracción a la derecha"},
-                      {0x00, "No se han podido apagar los relés"}};
+            const char* safety;
+        } orders[] = {{0x23, "No se ha puesto en marcha la tracción a la derecha",
+                       "Si la máquina se mueve, pulse la parada de emergencia."},
+                      {0x00, "No se han podido apagar los relés",
+                       "La máquina puede seguir en marcha: pulse la parada de emergencia. No la desenclave hasta que "
+                       "un PARO haya llegado al puerto o se haya desconectado la placa de relés."}};
         for (const auto& order : orders) {
             FakeSystemCalls system;
             system.nodes.insert("/dev/parport0");
+            if (!dropStep.empty())
+                system.dropStep = dropStep;
             if (step != "ioperm" && step != "capset" && step != "seccomp")
                 system.files[kProc + "parport0/base-addr"] = "888\t1912\n";
             KeptFakePort kept(system);
@@ -213,10 +237,24 @@ private slots:
              : step == "claim"     ? system.claimError
                                    : system.writeError) = error;
             const std::uint16_t address = step == "other-address" ? 0x278 : RelayPortAddress;
-            const QString message = MessageOf([&] { WritePort(address, order.value); });
-            VerifyOperatorsOrder(message, QString::fromUtf8(order.notDone), remedy, detail);
+            ErrorParts parts;
+            try {
+                WritePort(address, order.value);
+            } catch (const Exception& error) {
+                parts = error.Parts();
+            }
+            const QString message = QString::fromStdString(MessageWhileRunning(parts));
+            VerifyOperatorsOrder(message, QString::fromUtf8(order.notDone), QString::fromUtf8(order.safety), remedy,
+                                 detail);
             if (QTest::currentTestFailed())
                 return;
+            QVERIFY2(message.split('\n').front().contains(reason), qPrintable(message));
+            // Before the console has opened, nothing it ordered runs: the advice is to keep the
+            // machine's power off, with no word of a machine that goes on moving.
+            const QString atStart = QString::fromStdString(parts.safetyAtStart);
+            QVERIFY2(atStart.contains("potencia") && atStart.contains("parada de emergencia") &&
+                         !atStart.contains("sigue moviéndose"),
+                     qPrintable(atStart));
         }
     }
 
@@ -355,10 +393,14 @@ private slots:
         QTest::newRow("printer driver and a program") << QStringList{"active", "lp", "ppdev0"}
                                                       << QStringList{"(lp) y otro programa", "modprobe -r lp",
                                                                      "Cierre la otra consola"}
-                                                      << "«";
+                                                      << "núcleo «";
         QTest::newRow("some other driver") << QStringList{"active", "plip0"}
-                                           << QStringList{"el controlador del núcleo «plip0»", "Cierre el otro programa"}
+                                           << QStringList{"el controlador del núcleo «plip0»",
+                                                          "descargue el controlador del núcleo «plip0» (sudo modprobe -r plip)"}
                                            << "(lp)";
+        QTest::newRow("another driver and the printer driver")
+            << QStringList{"active", "lp", "plip0"}
+            << QStringList{"los controladores del núcleo «plip0» y «lp» (sudo modprobe -r plip lp)"} << "Cierre";
         QTest::newRow("nobody listed") << QStringList{"active"} << QStringList{"0x378", "/dev/parport0", "(ENXIO)", "Cierre el otro programa"}
                                        << "lo tiene";
     }
@@ -375,7 +417,15 @@ private slots:
             system.folders[kProc + "parport0/devices"].push_back(name.toStdString());
         const QString message = MessageOf([&] { PpdevPort port(system, RelayPortAddress, "/dev/parport0"); });
         VerifyMentions(message, mentions);
-        VerifyOperatorsOrder(message, "No se ha podido abrir el puerto paralelo", {}, {"PPCLAIM en /dev/parport0", "(ENXIO)"});
+        // A program that has the port through ppdev, another console most likely, knows what it
+        // wrote: its own PARO and Salir are what to use, and no emergency stop is called for.
+        const bool program = listed.contains("ppdev0");
+        VerifyOperatorsOrder(message, "No se ha podido abrir el puerto paralelo",
+                             program ? "Para parar la máquina, use los botones PARO de la consola que tiene el puerto "
+                                       "y ciérrela con «Salir» (en la prueba de cableado, «Apagar» y el cierre de su "
+                                       "ventana)."
+                                     : "Si la máquina se mueve, pulse la parada de emergencia.",
+                             {}, {"PPCLAIM en /dev/parport0", "(ENXIO)"});
         QVERIFY2(!message.contains(absent), qPrintable("«" + absent + "» in: " + message));
         QCOMPARE(system.OpenDescriptors(), 0u);
     }

@@ -191,14 +191,15 @@ private slots:
         });
         QVERIFY(!Application->GuardLastStep([] { throw Exception("No se han podido apagar los relés."); }));
         QCOMPARE(seenWhileOpen, QString("La consola termina ahora. No se han podido apagar los relés.\n"
-                                        "Si la máquina sigue moviéndose, pulse la parada de emergencia de la máquina."));
+                                        "Si la máquina se mueve, pulse la parada de emergencia."));
         QVERIFY(!blocked); // the window's stops stay usable
         QVERIFY(!ErrorBox::Open()); // the earlier box made way for the last one
     }
 
     // What the operator reads at each moment: while the console runs, every part in order; at
-    // start-up, that it did not open, once; at the end, that it ends, with the emergency stop,
-    // and nothing that would hold only for a next order.
+    // start-up, that it did not open, once, with the error's advice for that moment; at the end,
+    // that it ends, with the emergency stop and what still works while the box is open, and
+    // nothing that would hold only for a next order.
     void theMomentComesFirstAndIsSaidOnce_data()
     {
         QTest::addColumn<bool>("structured");
@@ -211,17 +212,20 @@ private slots:
                                                               "Detalle técnico: PPWDATA 0x00."
                                  ;
         QTest::newRow("start-up") << true << "start-up"
-                                  << "La consola no se ha abierto. " + outcome + "\n" + safety +
-                                         "\nCompruebe el cable.\nDetalle técnico: PPWDATA 0x00.";
+                                  << "La consola no se ha abierto. " + outcome +
+                                         "\nNo conecte la potencia.\nCompruebe el cable.\nDetalle técnico: PPWDATA 0x00.";
         QTest::newRow("ending") << true << "ending"
                                 << "La consola termina ahora. " + outcome + "\n" + safety +
                                        "\nCompruebe el cable.\nDetalle técnico: PPWDATA 0x00.";
+        QTest::newRow("ending beside the window") << true << "ending beside the window"
+                                                  << "La consola termina ahora. " + outcome + "\n" + safety +
+                                                         "\nLos paros siguen.\nCompruebe el cable.\nDetalle técnico: "
+                                                         "PPWDATA 0x00.";
         QTest::newRow("start-up, a plain message") << false << "start-up"
                                                    << "La consola no se ha abierto. No hay pantalla.";
         QTest::newRow("ending, a plain message")
             << false << "ending"
-            << "La consola termina ahora. No hay pantalla.\nSi la máquina sigue moviéndose, pulse la parada de "
-               "emergencia de la máquina.";
+            << "La consola termina ahora. No hay pantalla.\nSi la máquina se mueve, pulse la parada de emergencia.";
     }
 
     void theMomentComesFirstAndIsSaidOnce()
@@ -232,11 +236,12 @@ private slots:
         const Exception error = structured ? Exception(ErrorParts{"No se han podido apagar los relés: el puerto no responde.",
                                                                   "No se sabe qué relés están activados.",
                                                                   "Compruebe el cable.", "La próxima orden lo reabre.",
-                                                                  "PPWDATA 0x00"})
+                                                                  "PPWDATA 0x00", "No conecte la potencia."})
                                            : Exception("No hay pantalla.");
         std::string message = moment == "running"    ? error.what()
                               : moment == "start-up" ? backend::StartUpMessage(error)
-                                                     : backend::EndingMessage(error);
+                              : moment == "ending"   ? backend::EndingMessage(error)
+                                                     : backend::EndingMessage(error, "Los paros siguen.");
         QCOMPARE(QString::fromStdString(message), expected);
         QCOMPARE(QString::fromStdString(message).count("no se ha abierto"), moment == "start-up" ? 1 : 0);
     }

@@ -19,8 +19,12 @@ void CloseErrorBox();
 // is up, stays usable meanwhile: its stops must still work.
 void ShowLastErrorBox(const std::string& message);
 
-// Gives the box that is open a new message.
-void ReplaceErrorBoxText(const std::string& message);
+// What the box shows beside its message: an error, or news that is not one (a stop that went
+// through while the last message was open).
+enum class BoxIcon { Error, Information };
+
+// Gives the box that is open a new message, with `icon`.
+void ReplaceErrorBoxText(const std::string& message, BoxIcon icon = BoxIcon::Error);
 
 // Whether the platform's side of the toolkit is up, so that a box can be shown at all.
 bool CanShowBoxes();
@@ -54,8 +58,9 @@ unsigned InputAgeMs();
 std::string StartUpMessage(const std::exception& error);
 
 // The message of an error just before the console ends: the ending first, with what to do for
-// safety, and nothing that would hold only for a next order.
-std::string EndingMessage(const std::exception& error);
+// safety, and nothing that would hold only for a next order. `stillWorking` says which buttons
+// still work while the message is open, where the window stays up beside it.
+std::string EndingMessage(const std::exception& error, const std::string& stillWorking = {});
 
 // What the last box says once a stop has gone through while it was open.
 std::string StoppedWhileEnding(const std::string& done);

@@ -115,10 +115,16 @@ public:
     bool DropsWhenLate() const { return dropsWhenLate_; }
 
     // A button that makes the machine safe (a stop) stays usable while the console's last
-    // message before the end is open; once its handler has gone through, `done` replaces that
-    // message. Empty: the button goes out of use then.
-    void SetWhileEnding(std::string done) { whileEnding_ = std::move(done); }
+    // message before the end is open; that message says so in `stillWorks`, and once the
+    // button's handler has gone through, `done` replaces it. Empty: the button goes out of use
+    // then.
+    void SetWhileEnding(std::string done, std::string stillWorks = {})
+    {
+        whileEnding_ = std::move(done);
+        stillWorksWhileEnding_ = std::move(stillWorks);
+    }
     const std::string& WhileEnding() const { return whileEnding_; }
+    const std::string& StillWorksWhileEnding() const { return stillWorksWhileEnding_; }
 
     void SetOnClick(TNotifyEvent handler) { onClick_ = std::move(handler); }
     const TNotifyEvent& OnClick() const { return onClick_; }
@@ -133,5 +139,6 @@ private:
     bool actsOnPress_ = false;
     bool dropsWhenLate_ = false;
     std::string whileEnding_;
+    std::string stillWorksWhileEnding_;
     TNotifyEvent onClick_;
 };

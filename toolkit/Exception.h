@@ -12,6 +12,9 @@ struct ErrorParts {
     std::string remedy{};
     std::string whileRunning{};
     std::string detail{}; // "PPWDATA 0x00 en /dev/parport0: Error de entrada/salida (EIO)"
+    // What to do for safety instead when the error keeps the program from opening: nothing it
+    // could order has run yet. Empty: `safety` holds then too.
+    std::string safetyAtStart{};
 };
 
 // The base class of every error the console raises itself. Its message is written for the

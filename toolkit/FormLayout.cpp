@@ -66,7 +66,7 @@ void ApplyStyle(TControl& control, const ControlStyle& style)
             button->SetGlyph(*style.glyph, style.numGlyphs);
         button->SetActsOnPress(style.actsOnPress);
         button->SetDropsWhenLate(style.dropsWhenLate);
-        button->SetWhileEnding(std::string(style.doneWhileEnding));
+        button->SetWhileEnding(std::string(style.doneWhileEnding), std::string(style.stillWorksWhileEnding));
     }
 }
 

@@ -24,6 +24,8 @@ struct ControlStyle {
     // Non-empty: a button still usable while the last message before the end is open, and what
     // that message says once its handler has gone through.
     std::string_view doneWhileEnding = {};
+    // What that message says, while it is open, of the buttons that still work.
+    std::string_view stillWorksWhileEnding = {};
     TShapeType shape = stRectangle;
     int penWidth = 1;
     TColor penColor = clBlack;

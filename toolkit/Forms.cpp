@@ -17,16 +17,21 @@ TApplication* Application = nullptr;
 namespace {
 
 // Said at an ending whose error brought no safety advice of its own.
-const char* const kEmergencyStop = "Si la máquina sigue moviéndose, pulse la parada de emergencia de la máquina.";
+const char* const kEmergencyStop = "Si la máquina se mueve, pulse la parada de emergencia.";
 
 // The error as the console's last word: the moment first, then the error's own parts, without
-// what would hold only for a next order.
-std::string LastWord(const std::string& moment, ErrorParts parts, bool adviseEmergencyStop)
+// what would hold only for a next order; before the program has opened, the error's advice for
+// that moment. What still works while the message is open goes with what to do now.
+std::string LastWord(const std::string& moment, ErrorParts parts, bool opened, const std::string& stillWorking)
 {
     parts.outcome = moment + " " + parts.outcome;
     parts.whileRunning.clear();
-    if (parts.safety.empty() && adviseEmergencyStop)
+    if (!opened && !parts.safetyAtStart.empty())
+        parts.safety = parts.safetyAtStart;
+    if (parts.safety.empty() && opened)
         parts.safety = kEmergencyStop;
+    if (!stillWorking.empty())
+        parts.safety += (parts.safety.empty() ? "" : "\n") + stillWorking;
     return MessageWhileRunning(parts);
 }
 
@@ -40,12 +45,12 @@ std::string Called()
 
 std::string backend::StartUpMessage(const std::exception& error)
 {
-    return LastWord(Called() + " no se ha abierto.", PartsOf(error), false);
+    return LastWord(Called() + " no se ha abierto.", PartsOf(error), false, {});
 }
 
-std::string backend::EndingMessage(const std::exception& error)
+std::string backend::EndingMessage(const std::exception& error, const std::string& stillWorking)
 {
-    return LastWord(Called() + " termina ahora.", PartsOf(error), true);
+    return LastWord(Called() + " termina ahora.", PartsOf(error), true, stillWorking);
 }
 
 std::string backend::StoppedWhileEnding(const std::string& done)
@@ -152,13 +157,13 @@ bool TApplication::RunClick(const TBitBtn& button)
         }
     if (!button.OnClick() || !Guard(button.OnClick()))
         return false;
-    // The handler went through: what an open box said is over (the lamps show the truth again),
-    // or, at the end, the box now says what the stop has done.
+    // The handler went through: what an open box said is over (the port holds what the lamps
+    // show), or, at the end, the box now says what the stop has written; that is no error.
     if (lastBoxOpen_) {
         const std::string message = backend::StoppedWhileEnding(button.WhileEnding());
         // The terminal keeps the last word as it keeps every message.
         ToTerminal(message);
-        backend::ReplaceErrorBoxText(message);
+        backend::ReplaceErrorBoxText(message, backend::BoxIcon::Information);
     } else
         backend::CloseErrorBox();
     return true;
@@ -201,6 +206,19 @@ void TApplication::ShowLastBox(const std::string& message)
     lastBoxOpen_ = false;
     for (TControl* control : disabled)
         control->SetEnabled(true);
+}
+
+std::string TApplication::StillWorkingWhileEnding() const
+{
+    // The buttons that stay usable, each kind said once, in the order of the window.
+    std::string said;
+    for (TForm* form : TForm::Existing())
+        for (const auto& control : form->Components())
+            if (auto* button = dynamic_cast<TBitBtn*>(control.get());
+                button && !button->WhileEnding().empty() && !button->StillWorksWhileEnding().empty() &&
+                said.find(button->StillWorksWhileEnding()) == std::string::npos)
+                said += (said.empty() ? "" : " ") + button->StillWorksWhileEnding();
+    return said;
 }
 
 std::string TApplication::CalledWithin() const
@@ -317,7 +335,7 @@ void TApplication::SuspendOnRequest()
     TForm* form = MainForm();
     if (running_ && form && !form->DoSuspend()) {
         // The handler could not make it safe to stop here: the program stays, and says why.
-        ToTerminal(Called() + " no se ha suspendido: no ha podido parar la máquina antes.\n" + kEmergencyStop);
+        ToTerminal(Called() + " no se ha suspendido: no ha podido apagar los relés antes.\n" + kEmergencyStop);
         return;
     }
     backend::SuspendProcess();
@@ -336,7 +354,7 @@ void TApplication::ShowException(const std::exception& error)
 {
     if (lastBoxOpen_) {
         // A stop failed while the last message was open: that message says so now.
-        const std::string message = backend::EndingMessage(error);
+        const std::string message = backend::EndingMessage(error, StillWorkingWhileEnding());
         ToTerminal(message);
         backend::ReplaceErrorBoxText(message);
         return;
@@ -354,9 +372,12 @@ void TApplication::ShowExceptionBeforeEnd(const std::exception& error)
 {
     // A console whose window has come up ends now; one whose window never did has not opened.
     const bool opened = running_ || backend::HasWindowForErrors();
-    const std::string message = opened ? backend::EndingMessage(error) : backend::StartUpMessage(error);
-    ToTerminal(message);
     // While the program ends on the system's request, the message goes to the terminal only.
-    if (backend::CanShowBoxes() && !ending_)
+    const bool boxShown = backend::CanShowBoxes() && !ending_;
+    // Beside the window, the box leaves its stops usable, and says so.
+    const std::string stillWorking = boxShown && backend::HasWindowForErrors() ? StillWorkingWhileEnding() : "";
+    const std::string message = opened ? backend::EndingMessage(error, stillWorking) : backend::StartUpMessage(error);
+    ToTerminal(message);
+    if (boxShown)
         ShowLastBox(message);
 }

@@ -166,6 +166,8 @@ public:
     // How the operator's messages name the program, at the start of a sentence and within one.
     std::string Called() const { return program_.called; }
     std::string CalledWithin() const;
+    // What the last message before the end says of the buttons that still work while it is open.
+    std::string StillWorkingWhileEnding() const;
     // Whether the last message before the end is open.
     bool LastBoxOpen() const { return lastBoxOpen_; }
 

@@ -28,7 +28,8 @@ std::string IoPermRemedy(int error)
     case EACCES:
         return "Pida al técnico que cargue los módulos del puerto paralelo (sudo modprobe parport_pc ppdev) y "
                "que añada al usuario de la consola al grupo lp. El acceso directo a los puertos de E/S exige el "
-               "privilegio CAP_SYS_RAWIO y un núcleo sin bloqueo de seguridad (Secure Boot).";
+               "privilegio CAP_SYS_RAWIO y que no esté activo el modo de bloqueo («lockdown») del núcleo, que "
+               "Secure Boot suele activar.";
     default:
         return remedy::CheckPort;
     }
@@ -109,7 +110,7 @@ DirectIoPort::DirectIoPort(SystemCalls& system, std::uint16_t address) : system_
         system_.IoPerm(address_, kRegisters, 0);
         ThrowPortError({"la consola no ha podido dejar sus privilegios tras obtener el acceso directo a " +
                             HexAddress(address_) + ", y no usa el puerto con privilegios de más",
-                        kUseTheKernel, "capset tras ioperm " + HexAddress(address_), error});
+                        kUseTheKernel, system_.DropStepThatFailed() + " tras ioperm " + HexAddress(address_), error});
     }
 }
 

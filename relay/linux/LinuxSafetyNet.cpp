@@ -1,5 +1,6 @@
 #include "relay/SafetyNet.h"
 
+#include "relay/PortErrors.h"
 #include "relay/SafetyNetState.h"
 
 #include <fcntl.h>
@@ -14,6 +15,7 @@
 #endif
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -196,9 +198,11 @@ void OnCrash(int signal)
                 safety_net::detail::PauseBriefly();
         }
     }
-    if (first)
+    if (first) {
+        if (mayBeOn.load())
+            safety_net::detail::TellRelaysMayBeOn(safety_net::detail::kNotSwitchedOffInCrash);
         crashAnswered.store(true);
-    else
+    } else
         // A second crash on another thread waits for the first to have made its 0.
         for (int i = 0; i < kPausesForWriters + kPausesForOwnWrite + 100 && !crashAnswered.load(); ++i)
             safety_net::detail::PauseBriefly();
@@ -290,6 +294,29 @@ std::uint32_t NowMs()
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<std::uint32_t>(now.tv_sec * 1000 + now.tv_nsec / 1'000'000);
+}
+
+void TellRelaysMayBeOn(const char* outcome)
+{
+    const int saved = errno;
+    const auto say = [](const char* text) {
+        for (std::size_t left = std::strlen(text); left > 0;) {
+            const ssize_t written = write(STDERR_FILENO, text, left);
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                return;
+            text += written;
+            left -= std::size_t(written);
+        }
+    };
+    say(program_invocation_short_name);
+    say(": ");
+    say(outcome);
+    say("\n");
+    say(safety::StopNotWritten);
+    say("\n");
+    errno = saved;
 }
 
 } // namespace safety_net::detail

@@ -41,6 +41,26 @@ std::atomic<int> lastCapability{-1};
 std::atomic<bool> leaveRoot{false};
 std::atomic<unsigned> newUid{0};
 std::atomic<unsigned> newGid{0};
+// The step that failed first, in this thread or another: one of the names below.
+std::atomic<const char*> failedStep{nullptr};
+std::atomic<bool> failedElsewhere{false};
+
+const char* const kBoundingStep = "prctl PR_CAPBSET_DROP";
+const char* const kSecurebitsStep = "prctl PR_SET_SECUREBITS";
+const char* const kNoNewPrivsStep = "prctl PR_SET_NO_NEW_PRIVS";
+const char* const kAmbientStep = "prctl PR_CAP_AMBIENT_CLEAR_ALL";
+const char* const kUserStep = "setresuid";
+const char* const kCapsetStep = "capset";
+const char* const kLastCapStep = "lectura de /proc/sys/kernel/cap_last_cap";
+const char* const kThreadsStep = "señal a los demás hilos";
+
+// Keeps the first failed step; returns -1 for the caller to pass on.
+int FailedAt(const char* step)
+{
+    const char* none = nullptr;
+    failedStep.compare_exchange_strong(none, step);
+    return -1;
+}
 
 // Root and its children regain nothing: no capability comes back through execve (even of a
 // set-user-ID or file-capability program), none is kept or raised across a change of user, and
@@ -56,9 +76,9 @@ int DropInThisThread()
     const int last = lastCapability.load();
     for (int capability = 0; capability <= last; ++capability)
         if (prctl(PR_CAPBSET_DROP, capability, 0, 0, 0) != 0)
-            return -1;
+            return FailedAt(kBoundingStep);
     if (prctl(PR_SET_SECUREBITS, kLockedSecurebits, 0, 0, 0) != 0)
-        return -1;
+        return FailedAt(kSecurebitsStep);
     // Ids belong to each thread as capabilities do, so the raw calls change this thread's alone
     // (the C library's wrappers would signal every thread from inside this handler). With the
     // securebits above, the change of user keeps the capabilities, which go just below.
@@ -73,15 +93,17 @@ int DropInThisThread()
 #endif
         if (syscall(groups, 0, nullptr) != 0 || syscall(setGid, gid, gid, gid) != 0 ||
             syscall(setUid, uid, uid, uid) != 0)
-            return -1;
+            return FailedAt(kUserStep);
     }
     if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
-        return -1;
+        return FailedAt(kNoNewPrivsStep);
     if (prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0) != 0 && errno != EINVAL)
-        return -1;
+        return FailedAt(kAmbientStep);
     __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
     __user_cap_data_struct none[_LINUX_CAPABILITY_U32S_3]{};
-    return static_cast<int>(syscall(SYS_capset, &header, none));
+    if (syscall(SYS_capset, &header, none) != 0)
+        return FailedAt(kCapsetStep);
+    return 0;
 }
 
 // "40\n" from /proc/sys/kernel/cap_last_cap; -1 with errno set when it cannot be read.
@@ -106,8 +128,10 @@ int ReadLastCapability()
 void OnDropSignal(int)
 {
     const int saved = errno;
-    if (DropInThisThread() != 0)
+    if (DropInThisThread() != 0) {
+        failedElsewhere.store(true);
         threadsFailed.fetch_add(1);
+    }
     threadsPending.fetch_sub(1);
     errno = saved;
 }
@@ -135,9 +159,11 @@ int DropInEveryThread(const std::optional<UserIds>& user)
         newUid.store(user->uid);
         newGid.store(user->gid);
     }
+    failedStep.store(nullptr);
+    failedElsewhere.store(false);
     const int last = ReadLastCapability();
     if (last < 0)
-        return -1;
+        return FailedAt(kLastCapStep);
     lastCapability.store(last);
     if (DropInThisThread() != 0)
         return -1;
@@ -166,8 +192,10 @@ int DropInEveryThread(const std::optional<UserIds>& user)
             const timespec pause{0, 1'000'000};
             nanosleep(&pause, nullptr);
         }
-        if (threadsPending.load() > 0)
+        if (threadsPending.load() > 0) {
             error = ETIMEDOUT;
+            FailedAt(kThreadsStep);
+        }
     }
     if (error == 0 && threadsFailed.load() > 0)
         error = EPERM;
@@ -313,6 +341,14 @@ public:
     unsigned EffectiveUserId() override { return ::geteuid(); }
 
     int DropCapabilities(const std::optional<UserIds>& user) override { return DropInEveryThread(user); }
+
+    std::string DropStepThatFailed() override
+    {
+        const char* step = failedStep.load();
+        if (!step)
+            return kCapsetStep;
+        return std::string(step) + (failedElsewhere.load() && step != kThreadsStep ? " en otro hilo" : "");
+    }
 
     int ForbidNewProcesses() override { return ForbidNewProcessesInEveryThread(); }
 

@@ -57,15 +57,27 @@ std::string DescribeHolders(const std::vector<std::string>& holders)
 
 std::string FreeFromHoldersRemedy(const std::vector<std::string>& holders)
 {
-    const bool printer = std::any_of(holders.begin(), holders.end(), IsPrinterDriver);
-    const bool program = std::any_of(holders.begin(), holders.end(), IsProgramThroughPpdev);
-    const bool other = std::any_of(holders.begin(), holders.end(), [](const std::string& holder) {
-        return !IsPrinterDriver(holder) && !IsProgramThroughPpdev(holder);
-    });
-    if (holders.empty() || other)
+    if (holders.empty())
         return remedy::FreeFromOtherDriver;
+    const bool printer = std::any_of(holders.begin(), holders.end(), IsPrinterDriver);
+    const bool program = HeldByProgram(holders);
+    std::vector<std::string> drivers;
+    for (const std::string& holder : holders)
+        if (!IsPrinterDriver(holder) && !IsProgramThroughPpdev(holder))
+            drivers.push_back(holder);
+    if (!drivers.empty()) {
+        if (printer)
+            drivers.push_back("lp");
+        const std::string unload = remedy::UnloadDrivers(drivers);
+        return program ? "Cierre la otra consola o el otro programa que usa el puerto paralelo. " + unload : unload;
+    }
     if (printer && program)
         return "Cierre la otra consola o el otro programa que usa el puerto paralelo, y pida al técnico que "
                "descargue el controlador de impresora (sudo modprobe -r lp); después, vuelva a intentarlo.";
     return printer ? remedy::UnloadLp : remedy::CloseOtherProgram;
+}
+
+bool HeldByProgram(const std::vector<std::string>& holders)
+{
+    return std::any_of(holders.begin(), holders.end(), IsProgramThroughPpdev);
 }

@@ -15,6 +15,10 @@ std::vector<std::string> PortHolders(SystemCalls& system, const std::string& dev
 // Empty when `holders` is.
 std::string DescribeHolders(const std::vector<std::string>& holders);
 
-// What the operator can do to free the port from `holders`: unload the printer driver, close
-// the other program.
+// What the operator can do to free the port from `holders`: unload the printer driver or the
+// other kernel driver, by name, close the other program.
 std::string FreeFromHoldersRemedy(const std::vector<std::string>& holders);
+
+// Whether a program has the port through ppdev among `holders`: another console, most likely,
+// which knows what it wrote and whose own stops work.
+bool HeldByProgram(const std::vector<std::string>& holders);

@@ -64,6 +64,10 @@ PortRefusal ClaimRefusal(int error, const std::string& port, const std::string& 
     case EACCES:
     case EPERM:
         return {"la consola no tiene permiso para usar el puerto paralelo " + port, remedy::JoinGroupLp(user)};
+    case ENODEV:
+        // The device went between the opening and the claim: gone, as for a write.
+        return {"el puerto paralelo " + port + " ya no está disponible", remedy::CheckCableAndCard, "", 0,
+                remedy::WhenThePortIsBack};
     default:
         return {"el puerto paralelo " + port + " no se ha podido tomar", remedy::CheckPort};
     }
@@ -104,6 +108,8 @@ PpdevPort::PpdevPort(SystemCalls& system, std::uint16_t address, std::string dev
                                              : "el puerto paralelo " + HexAddress(address_) + " lo tiene " +
                                                    DescribeHolders(holders);
             refusal.remedy = FreeFromHoldersRemedy(holders);
+            if (HeldByProgram(holders))
+                refusal.safety = safety::UseTheHoldersStops;
         }
         ThrowPortError(Refused(refusal, "PPCLAIM en " + device_, error));
     }
@@ -124,7 +130,7 @@ void PpdevPort::FailedWrite(PortRefusal refusal, Gone gone)
     if (given) {
         refusal.reason = "el puerto paralelo " + HexAddress(address_) + " ya no está disponible";
         refusal.remedy = remedy::CheckCableAndCard;
-        refusal.whileRunning = remedy::NextOrderReopens;
+        refusal.whileRunning = remedy::WhenThePortIsBack;
         ThrowPortGone(refusal);
     }
     ThrowPortError(refusal);

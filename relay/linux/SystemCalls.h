@@ -37,6 +37,9 @@ public:
     // process that was root owns nothing of root's; otherwise the ids stay. Rights already
     // granted by IoPerm stay.
     virtual int DropCapabilities(const std::optional<UserIds>& user) = 0;
+    // The step of the last DropCapabilities that failed, as the technical detail names it:
+    // "prctl PR_CAPBSET_DROP", "capset", "capset en otro hilo".
+    virtual std::string DropStepThatFailed() = 0;
     // From now on this process and every thread of it can start no other process and run no
     // other program: the right granted by IoPerm would pass to them through fork and execve.
     // Threads can still be created.

@@ -36,10 +36,14 @@ void ClaimRelayPortForLife(std::uint16_t address)
     if (mutex)
         CloseHandle(mutex);
     const std::string call = "CreateMutex " + name;
-    if (error == ERROR_ALREADY_EXISTS || error == ERROR_ACCESS_DENIED)
-        ThrowPortError({"el puerto paralelo " + HexAddress(address) +
-                            " lo tiene otro programa, quizá otra consola abierta en este PC",
-                        remedy::CloseOtherProgram, call, int(error)});
+    if (error == ERROR_ALREADY_EXISTS || error == ERROR_ACCESS_DENIED) {
+        // The program that holds the claim knows what it wrote, and its own stops work.
+        PortRefusal refusal{"el puerto paralelo " + HexAddress(address) +
+                                " lo tiene otro programa, quizá otra consola abierta en este PC",
+                            remedy::CloseOtherProgram, call, int(error)};
+        refusal.safety = safety::UseTheHoldersStops;
+        ThrowPortError(refusal);
+    }
     ThrowPortError({"Windows no ha dejado reservar el puerto paralelo " + HexAddress(address) + " para la consola",
                     remedy::CheckPort, call, int(error)});
 }

@@ -1,5 +1,6 @@
 #include "relay/SafetyNet.h"
 
+#include "relay/PortErrors.h"
 #include "relay/SafetyNetState.h"
 
 #include <windows.h>
@@ -7,6 +8,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 
 // Windows's last line of defence of the relays: an exception that nothing handles (the
 // unhandled-exception filter runs on the crashing thread before the process dies), an abort
@@ -18,6 +20,29 @@ std::atomic<void (*)()> heldWriteZero{nullptr};
 using safety_net::detail::mayBeOn;
 std::atomic<bool> installed{false};
 std::atomic<bool> ending{false};
+
+// The program's name as its terminal lines begin, "control-grua": read at installation, since
+// a crash may leave nothing safe to ask.
+char programName[64] = "control-grua";
+
+void ReadProgramName()
+{
+    char path[MAX_PATH] = "";
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        return;
+    const char* name = path;
+    for (const char* at = path; *at; ++at)
+        if (*at == '\\' || *at == '/')
+            name = at + 1;
+    std::size_t size = std::strlen(name);
+    if (size > 4 && std::strcmp(name + size - 4, ".exe") == 0)
+        size -= 4;
+    if (size == 0 || size >= sizeof programName)
+        return;
+    std::memcpy(programName, name, size);
+    programName[size] = '\0';
+}
 
 // How long the net waits: for a write of the program under way on another thread, and for its
 // own write, which a hung driver must not turn into a hung console.
@@ -80,6 +105,8 @@ void SwitchOffOnce()
     safety_net::detail::TakeOverFromWriters(kPausesForWriters);
     if (mayBeOn.load() && WriteZero())
         mayBeOn.store(false);
+    if (mayBeOn.load())
+        safety_net::detail::TellRelaysMayBeOn(safety_net::detail::kNotSwitchedOffInCrash);
 }
 
 LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS*)
@@ -122,6 +149,7 @@ void OnExit()
 
 void Install()
 {
+    ReadProgramName();
     SetUnhandledExceptionFilter(OnUnhandledException);
     std::signal(SIGABRT, OnAbort);
     StartWriter();
@@ -142,6 +170,24 @@ void PauseBriefly()
 std::uint32_t NowMs()
 {
     return GetTickCount();
+}
+
+void TellRelaysMayBeOn(const char* outcome)
+{
+    // Straight to the handle: the C library's streams may be what the crash broke.
+    HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+    if (!error || error == INVALID_HANDLE_VALUE)
+        return;
+    const auto say = [error](const char* text) {
+        DWORD written = 0;
+        WriteFile(error, text, DWORD(std::strlen(text)), &written, nullptr);
+    };
+    say(programName);
+    say(": ");
+    say(outcome);
+    say("\n");
+    say(safety::StopNotWritten);
+    say("\n");
 }
 
 } // namespace safety_net::detail

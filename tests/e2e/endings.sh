@@ -80,6 +80,22 @@ SEGV | ABRT | BUS | FPE | ILL | TRAP | SYS | XCPU | XFSZ)
     expect_exit $((128 + number))
     expect_writes 0x00 0x33 0x00
     ended_by "signal $number"
+    # The net's 0 reached the port: no word of relays left on.
+    grep -qF "no ha podido apagar los relés" "$CONSOLE_ERR" && fail "a net that wrote its 0 says it did not: $(cat "$CONSOLE_ERR")"
+    ;;
+SEGV-with-the-net-write-failing)
+    # The net's own 0 is refused: the crash still ends the console, and its terminal says that
+    # the relays were not switched off and what to do, in the boxes' words.
+    start_moving --fault write-fails=3
+    kill -SEGV "$CONSOLE_PID"
+    expect_exit 139
+    expect_writes 0x00 0x33
+    grep -q '^refused 3 0x00' "$BOARD_LOG" || fail "the net did not try its 0: $(cat "$BOARD_LOG")"
+    grep -qxF "control-grua: El programa ha fallado y no ha podido apagar los relés: el 0 no ha llegado al puerto." \
+        "$CONSOLE_ERR" || fail "the crash said nothing of the relays: $(cat "$CONSOLE_ERR")"
+    grep -A1 -F "El programa ha fallado" "$CONSOLE_ERR" | tail -n1 | grep -qxF \
+        "La máquina puede seguir en marcha: pulse la parada de emergencia. No la desenclave hasta que un PARO haya llegado al puerto o se haya desconectado la placa de relés." ||
+        fail "the crash's line does not say what to do now: $(cat "$CONSOLE_ERR")"
     ;;
 TTIN | TTOU)
     # A console in the background that uses its terminal is stopped: the stop comes first.
@@ -235,6 +251,18 @@ display-lost)
     kill -KILL "$(cat "$WORK/xvfb.pid")"
     expect_exit 1
     expect_writes 0x00 0x33 0x00
+    ;;
+display-lost-with-the-net-write-failing)
+    # The exit hook's 0 is refused: the terminal says what did not happen, then what to do now,
+    # as the boxes say it for a stop that did not reach the port.
+    start_moving --fault write-fails=3
+    kill -KILL "$(cat "$WORK/xvfb.pid")"
+    expect_exit 1
+    expect_writes 0x00 0x33
+    grep -A1 -xF "control-grua: No se han podido apagar los relés al terminar: el 0 no ha llegado al puerto." \
+        "$CONSOLE_ERR" | tail -n1 | grep -qxF \
+        "La máquina puede seguir en marcha: pulse la parada de emergencia. No la desenclave hasta que un PARO haya llegado al puerto o se haya desconectado la placa de relés." ||
+        fail "the end of the run does not say what did not happen and what to do: $(cat "$CONSOLE_ERR")"
     ;;
 KILL)
     # Nothing can act on SIGKILL: the port keeps the last byte, and the board tells the truth.

@@ -63,11 +63,14 @@ last-box-keeps-the-stops)
     expect_one_box
     grep -qF "La consola termina ahora. No se han podido apagar los relés: " "$CONSOLE_ERR" ||
         fail "the last box does not lead with the ending: $(cat "$CONSOLE_ERR")"
+    grep -qxF "Los botones PARO siguen funcionando mientras este mensaje está abierto; los demás están desactivados." \
+        "$CONSOLE_ERR" || fail "the last box does not say that the stops still work: $(cat "$CONSOLE_ERR")"
     click Atras
     click BitBtn3
     expect_writes 0x00 0x33 0x00
-    wait_for 5 grep -qF "Los relés están apagados ahora: la parada ha llegado a ellos." "$CONSOLE_ERR" ||
-        fail "the box does not say that the relays are off: $(cat "$CONSOLE_ERR")"
+    # What the port holds, never what the relays did.
+    wait_for 5 grep -qF "El PARO ha llegado al puerto: ahora tiene 0x00, el byte que no activa ningún relé." "$CONSOLE_ERR" ||
+        fail "the box does not say what the stop wrote: $(cat "$CONSOLE_ERR")"
     grep -q ' 0x3C' "$BOARD_LOG" && fail "a motion started while the console was ending"
     kill -0 "$SIM_PID" 2>/dev/null || fail "the console ended before the box was dismissed"
     dismiss_box
@@ -91,11 +94,16 @@ port-comes-back)
     expect_one_box
     grep -qF "(ENODEV)" "$CONSOLE_ERR" || fail "the message does not name ENODEV"
     expect_lamps Adelante
-    # The next press opens the port afresh and finds it still away.
+    # The next press opens the port afresh and finds it still away: the same words and remedy.
     click SubirBrazo
     wait_for 5 grep -q '^claim-refused 4 ENODEV$' "$BOARD_LOG" || fail "the press did not open the port afresh"
     expect_one_box
     expect_lamps Adelante
+    [ "$(grep -c 'el puerto paralelo 0x378 ya no está disponible\.$' "$CONSOLE_ERR")" = 2 ] ||
+        fail "the port away is not told the same way twice: $(cat "$CONSOLE_ERR")"
+    [ "$(grep -c 'Cuando el puerto vuelva, pulse primero un PARO\.' "$CONSOLE_ERR")" = 2 ] ||
+        fail "the remedy does not ask for a PARO first: $(cat "$CONSOLE_ERR")"
+    grep -qF "no se ha podido tomar" "$CONSOLE_ERR" && fail "the claim is told otherwise: $(cat "$CONSOLE_ERR")"
     # Back: the press goes through without a restart.
     click TraccionIzquierda
     expect_writes 0x00 0x33 0x13
@@ -108,6 +116,7 @@ port-comes-back)
 claim-refused)
     # The printer driver has the port.
     EXPECT_MESSAGE=("La consola no se ha abierto. No se han podido apagar los relés: el puerto paralelo 0x378 lo tiene el controlador de impresora del núcleo (lp)."
+                    "No conecte la potencia de la máquina; si ya la tiene y se mueve, pulse la parada de emergencia."
                     "PPCLAIM en /dev/parport0" "(ENXIO)" "modprobe -r lp")
     ( set +e; while :; do visible_window "$CONSOLE_TITLE"; sleep 0.02; done ) >"$WORK/mapped" &
     watcher=$!
@@ -118,9 +127,12 @@ claim-refused)
     ;;
 port-busy)
     # Another console has the port: refused at once, and the message says who holds it.
-    EXPECT_MESSAGE=("PPCLAIM" "(ENXIO)" "otra consola abierta (ppdev0)" "Cierre la otra consola")
+    EXPECT_MESSAGE=("PPCLAIM" "(ENXIO)" "otra consola abierta (ppdev0)" "Cierre la otra consola"
+                    "use los botones PARO de la consola que tiene el puerto y ciérrela con «Salir»")
     refused_at_start --fault port-busy
     grep -qF "modprobe -r lp" "$CONSOLE_ERR" && fail "the printer driver is blamed for another console: $(cat "$CONSOLE_ERR")"
+    # The console that holds the port knows what it wrote: no call for the emergency stop.
+    grep -qF "parada de emergencia" "$CONSOLE_ERR" && fail "the refusal calls for the emergency stop: $(cat "$CONSOLE_ERR")"
     ;;
 no-node)
     EXPECT_MESSAGE=("/dev/parport0" "(ENOENT)" "modprobe ppdev")

@@ -33,6 +33,23 @@ salir)
     # One all-off from Salir and none from close handling.
     expect_writes 0x00 0x8C 0x00
     ;;
+said-as-root)
+    # Started as root (the board's child has no raw I/O right all the same), the console says
+    # so once on its terminal at start: direct I/O is for the technician. Started as anyone
+    # else, it says nothing of the kind.
+    start_console_window
+    expect_writes 0x00
+    "$XCLOSE" "$WID"
+    expect_exit 0
+    said=$(grep -c '^control-grua: Se ha iniciado como administrador (root): ' "$CONSOLE_ERR" || true)
+    if [ "$(id -u)" = 0 ]; then
+        [ "$said" = 1 ] || fail "a console started as root said so $said times: $(cat "$CONSOLE_ERR")"
+        grep -qF "solo para el técnico, con la alimentación de potencia de la máquina cortada" "$CONSOLE_ERR" ||
+            fail "the line does not say who direct I/O is for: $(cat "$CONSOLE_ERR")"
+    else
+        [ "$said" = 0 ] || fail "a console not started as root says it was"
+    fi
+    ;;
 *)
     fail "unknown case $1"
     ;;

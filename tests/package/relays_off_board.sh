@@ -39,7 +39,9 @@ for row in "${cases[@]}"; do
     [ "$writes" = "$expected_writes" ] || fail "$fault: the relays got [$writes], expected [$expected_writes]"
     if [ -n "$message" ]; then
         grep -qF "$message" "$work/err" || fail "$fault: no «$message» in: $(cat "$work/err")"
-        grep -q '^control-grua relays-off: ' "$work/err" || fail "$fault: the message does not say who speaks"
+        grep -q '^control-grua relays-off: No se han podido apagar los relés al detectar el puerto: ' "$work/err" ||
+            fail "$fault: the message does not say who speaks and what did not happen: $(cat "$work/err")"
+        [ "$(grep -o 'apagar los relés' "$work/err" | wc -l)" = 1 ] || fail "$fault: the outcome is said more than once: $(cat "$work/err")"
     else
         [ ! -s "$work/err" ] || fail "$fault: said something: $(cat "$work/err")"
         grep -q '^release' "$work/board.log" || fail "$fault: the port was not given back"

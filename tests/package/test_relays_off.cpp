@@ -85,7 +85,12 @@ private slots:
 
         QCOMPARE(result.status, 1);
         const QString message = QString::fromStdString(result.message);
-        QVERIFY2(message.startsWith("No se han") || message.startsWith("El núcleo"), qPrintable(message));
+        // What did not happen, said once, then what to do now: the machine's power waits.
+        QVERIFY2(message.startsWith("No se han podido apagar los relés al detectar el puerto: "), qPrintable(message));
+        QCOMPARE(message.count("apagar los relés"), 1);
+        QCOMPARE(message.split('\n').value(1),
+                 QString("No conecte la potencia de la máquina; si ya la tiene y se mueve, pulse la parada de "
+                         "emergencia."));
         QFETCH(QStringList, mentions);
         for (const QString& fragment : mentions)
             QVERIFY2(message.contains(fragment), qPrintable("«" + fragment + "» missing from: " + message));

@@ -47,6 +47,8 @@ crash)
     click Atras
     expect_exit 5 # EXCEPTION_ACCESS_VIOLATION, 0xC0000005, as far as Linux sees it
     expect_writes 0x00 0x33 0x3C 0x00
+    # The net's 0 went out: no word of relays left on.
+    grep -qF "no ha podido apagar los relés" "$CONSOLE_ERR" && fail "a net that wrote its 0 says it did not: $(cat "$CONSOLE_ERR")"
     ;;
 crash-holding-the-library-lock)
     # The library crashes inside a write that holds its own lock: the net's write would wait for
@@ -58,6 +60,11 @@ crash-holding-the-library-lock)
     click Atras
     expect_exit 5
     expect_writes 0x00 0x33 0x3C
+    # The net's 0 did not go out: the terminal says so, and what to do now, in the boxes' words.
+    tr -d '\r' <"$CONSOLE_ERR" | grep -qxF "control-grua: El programa ha fallado y no ha podido apagar los relés: el 0 no ha llegado al puerto." ||
+        fail "the crash said nothing of the relays: $(cat "$CONSOLE_ERR")"
+    tr -d '\r' <"$CONSOLE_ERR" | grep -qxF "La máquina puede seguir en marcha: pulse la parada de emergencia. No la desenclave hasta que un PARO haya llegado al puerto o se haya desconectado la placa de relés." ||
+        fail "the crash's line does not say what to do now: $(cat "$CONSOLE_ERR")"
     ;;
 window-procedure-blocks)
     # The window procedure blocks inside a motion's write (a driver that does not answer): the

@@ -29,8 +29,9 @@ refused_at_start() {
     *) fail "the first line does not lead with what did not happen: $first" ;;
     esac
     [ "$(grep -c 'no se ha abierto\|termina' "$CONSOLE_ERR")" = 1 ] || fail "the ending or start-up is said more than once"
-    [ "$second" = "No se sabe qué relés están activados: si la máquina sigue moviéndose, pulse la parada de emergencia de la máquina." ] ||
-        fail "the second line is not what to do now: $second"
+    # Nothing the console orders has run yet: the machine's power waits.
+    [ "$second" = "No conecte la potencia de la máquina; si ya la tiene y se mueve, pulse la parada de emergencia." ] ||
+        fail "the second line is not what to do now at start-up: $second"
     grep -q '^Detalle técnico: ' "$CONSOLE_ERR" || fail "no technical detail"
     # The operator's manual names the message.
     reason=${first#*No se han podido apagar los relés: }
@@ -152,9 +153,12 @@ second-console)
     STARTED+=("$SIM_PID")
     dismiss_box "$WINDOW_WAIT"
     expect_exit 1
-    for fragment in "otra consola" "Cierre la otra consola" "ERROR_ALREADY_EXISTS"; do
+    for fragment in "otra consola" "Cierre la otra consola" "ERROR_ALREADY_EXISTS" \
+        "use los botones PARO de la consola que tiene el puerto y ciérrela con «Salir»"; do
         grep -qF -- "$fragment" "$WORK/other.err" || fail "the message does not say «$fragment»: $(cat "$WORK/other.err")"
     done
+    # The console that holds the port knows what it wrote: no call for the emergency stop.
+    grep -qF "parada de emergencia" "$WORK/other.err" && fail "the refusal calls for the emergency stop: $(cat "$WORK/other.err")"
     [ "$(grep -c '^driver open$' "$BOARD_LOG")" = 1 ] || fail "the second console opened the library: $(cat "$BOARD_LOG")"
     # Nothing of the second reached the relays, and the first one's motion and lamp are as they were.
     expect_writes 0x00 0x33

@@ -33,10 +33,9 @@ ErrorBox::ErrorBox(QWidget* window, const QString& title) : QDialog(window), win
     setWindowModality(Qt::NonModal);
     setWindowTitle(title);
 
-    auto* icon = new QLabel(this);
-    const int side = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
-    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical, nullptr, this).pixmap(side, side));
-    icon->setAlignment(Qt::AlignTop);
+    iconLabel_ = new QLabel(this);
+    iconLabel_->setAlignment(Qt::AlignTop);
+    SetIcon(backend::BoxIcon::Error);
 
     text_ = new QLabel(this);
     text_->setTextFormat(Qt::PlainText);
@@ -49,7 +48,7 @@ ErrorBox::ErrorBox(QWidget* window, const QString& title) : QDialog(window), win
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
 
     auto* body = new QHBoxLayout;
-    body->addWidget(icon, 0, Qt::AlignTop);
+    body->addWidget(iconLabel_, 0, Qt::AlignTop);
     body->addWidget(text_, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(body);
@@ -78,6 +77,15 @@ void ErrorBox::SetMessage(const QString& message)
     PlaceBesideWindow();
 }
 
+void ErrorBox::SetIcon(backend::BoxIcon icon)
+{
+    icon_ = icon;
+    const int side = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+    const QStyle::StandardPixmap pixmap =
+        icon == backend::BoxIcon::Information ? QStyle::SP_MessageBoxInformation : QStyle::SP_MessageBoxCritical;
+    iconLabel_->setPixmap(style()->standardIcon(pixmap, nullptr, this).pixmap(side, side));
+}
+
 void ErrorBox::Show(QWidget* window, const QString& title, const QString& message)
 {
     LoadSpanishStandardTexts();
@@ -86,6 +94,7 @@ void ErrorBox::Show(QWidget* window, const QString& title, const QString& messag
         CloseOpen();
         shown = new ErrorBox(window, title);
     }
+    shown->SetIcon(backend::BoxIcon::Error);
     shown->SetMessage(message);
     const bool windowHadKeyboard = window && window->isActiveWindow();
     shown->show();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolkit/Backend.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -30,10 +32,15 @@ public:
     // A new message, the box placed afresh for it.
     void SetMessage(const QString& message);
 
+    backend::BoxIcon Icon() const { return icon_; }
+    void SetIcon(backend::BoxIcon icon);
+
 private:
     ErrorBox(QWidget* window, const QString& title);
     void PlaceBesideWindow();
 
     QWidget* window_;
+    QLabel* iconLabel_;
     QLabel* text_;
+    backend::BoxIcon icon_ = backend::BoxIcon::Error;
 };

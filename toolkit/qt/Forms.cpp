@@ -266,8 +266,10 @@ void backend::ShowLastErrorBox(const std::string& message)
     ErrorBox::ShowLast(window, BoxTitle(window), QString::fromStdString(message));
 }
 
-void backend::ReplaceErrorBoxText(const std::string& message)
+void backend::ReplaceErrorBoxText(const std::string& message, BoxIcon icon)
 {
-    if (ErrorBox* box = ErrorBox::Open())
+    if (ErrorBox* box = ErrorBox::Open()) {
+        box->SetIcon(icon);
         box->SetMessage(QString::fromStdString(message));
+    }
 }

@@ -24,6 +24,7 @@ constexpr int kTextWidth = 360;
 
 HWND box = nullptr;
 HWND boxWindow = nullptr; // the window the box belongs to
+backend::BoxIcon boxIcon = backend::BoxIcon::Error;
 
 HFONT MessageFont()
 {
@@ -51,7 +52,8 @@ LRESULT CALLBACK BoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         case WM_PAINT: {
             PAINTSTRUCT paint;
             HDC dc = BeginPaint(hwnd, &paint);
-            DrawIconEx(dc, kMargin, kMargin, LoadIconW(nullptr, IDI_ERROR), kIconSide, kIconSide, 0, nullptr, DI_NORMAL);
+            const auto icon = boxIcon == backend::BoxIcon::Information ? IDI_INFORMATION : IDI_ERROR;
+            DrawIconEx(dc, kMargin, kMargin, LoadIconW(nullptr, icon), kIconSide, kIconSide, 0, nullptr, DI_NORMAL);
             EndPaint(hwnd, &paint);
             return 0;
         }
@@ -193,6 +195,7 @@ void Show(HWND window, const std::wstring& title, const std::wstring& message)
         if (!box)
             return;
     }
+    boxIcon = backend::BoxIcon::Error;
     SetMessage(box, window, title, message);
     // The window keeps the keyboard: Space or Enter pressed for a console button must reach it.
     ShowWindow(box, SW_SHOWNOACTIVATE);
@@ -205,6 +208,7 @@ void ShowLast(HWND window, const std::wstring& title, const std::wstring& messag
     boxWindow = window;
     if (!box)
         return;
+    boxIcon = backend::BoxIcon::Error;
     HWND waiting = box;
     SetMessage(box, window, title, message);
     const bool windowUp = window && IsWindowVisible(window);
@@ -235,13 +239,19 @@ void ShowLast(HWND window, const std::wstring& title, const std::wstring& messag
         DestroyWindow(waiting);
 }
 
-void Replace(const std::wstring& message)
+void Replace(const std::wstring& message, backend::BoxIcon icon)
 {
     if (!box)
         return;
+    boxIcon = icon;
     wchar_t title[256] = L"";
     GetWindowTextW(box, title, 256);
     SetMessage(box, boxWindow, title, message);
+}
+
+backend::BoxIcon Icon()
+{
+    return boxIcon;
 }
 
 HWND Open()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolkit/Backend.h"
+
 #include <windows.h>
 
 #include <string>
@@ -21,8 +23,11 @@ void Show(HWND window, const std::wstring& title, const std::wstring& message);
 // meanwhile and keeps the keyboard: its stops must still work.
 void ShowLast(HWND window, const std::wstring& title, const std::wstring& message);
 
-// Gives the open box a new message, its title kept.
-void Replace(const std::wstring& message);
+// Gives the open box a new message, its title kept, with `icon`.
+void Replace(const std::wstring& message, backend::BoxIcon icon = backend::BoxIcon::Error);
+
+// The icon the open box shows.
+backend::BoxIcon Icon();
 
 // The box that is open, if any.
 HWND Open();

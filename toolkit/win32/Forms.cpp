@@ -449,7 +449,7 @@ void backend::ShowLastErrorBox(const std::string& message)
     error_box::ShowLast(BoxOwner(), BoxTitle(BoxOwner()), Widen(message));
 }
 
-void backend::ReplaceErrorBoxText(const std::string& message)
+void backend::ReplaceErrorBoxText(const std::string& message, BoxIcon icon)
 {
-    error_box::Replace(Widen(message));
+    error_box::Replace(Widen(message), icon);
 }

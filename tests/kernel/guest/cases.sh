@@ -59,7 +59,7 @@ no_parport_modules() {
 }
 
 # --- Consoles. Each one reads its steps from a fifo that a sleeping writer keeps open, and
-# answers one line per step in its output file.
+# answers one line per step in its output file; what it says on its terminal goes to NAME.err.
 
 # console_start NAME [as-user UID GID [GROUPS] --]; the console's own arguments in CONSOLE_ARGS.
 console_start() {
@@ -71,9 +71,9 @@ console_start() {
     sleep 100000 >"/tmp/$name.in" &
     echo $! >"/tmp/$name.writer"
     if [ $# -gt 0 ]; then
-        as-user "$@" relay-console $CONSOLE_ARGS <"/tmp/$name.in" >"/tmp/$name.out" 2>&1 &
+        as-user "$@" relay-console $CONSOLE_ARGS <"/tmp/$name.in" >"/tmp/$name.out" 2>"/tmp/$name.err" &
     else
-        relay-console $CONSOLE_ARGS <"/tmp/$name.in" >"/tmp/$name.out" 2>&1 &
+        relay-console $CONSOLE_ARGS <"/tmp/$name.in" >"/tmp/$name.out" 2>"/tmp/$name.err" &
     fi
     echo $! >"/tmp/$name.pid"
     cat "/tmp/$name.writer" "/tmp/$name.pid" >>/tmp/started
@@ -81,7 +81,7 @@ console_start() {
 
 # console_send NAME STEP: sets ANSWER to the console's answer; fails after 10 s without one.
 console_send() {
-    kill -0 "$(cat "/tmp/$1.pid")" 2>/dev/null || fail "$1 is no longer running: $(cat "/tmp/$1.out")"
+    kill -0 "$(cat "/tmp/$1.pid")" 2>/dev/null || fail "$1 is no longer running: $(cat "/tmp/$1.out" "/tmp/$1.err")"
     expected=$(($(wc -l <"/tmp/$1.out") + 1))
     echo "$2" >"/tmp/$1.in"
     tries=0
@@ -297,6 +297,22 @@ case_user_outside_group_lp() {
     expect_refused console 0x8C "/dev/parport0" "Permiso denegado (EACCES)" "grupo lp" "adduser"
     expect_register "$BEFORE"
     console_end console 0
+}
+
+case_root_says_so() {
+    drivers_loaded
+    console_start console
+    expect_written console 0x00
+    expect_written console 0x33
+    expect_written console 0x00
+    console_end console 0
+    [ "$(grep -c 'Se ha iniciado como administrador (root)' /tmp/console.err)" = 1 ] ||
+        fail "the console started as root did not say so once: $(cat /tmp/console.err)"
+    console_start user $OPERATOR
+    expect_written user 0x00
+    console_end user 0
+    grep -q 'administrador' /tmp/user.err && fail "a console started as a user says it runs as root: $(cat /tmp/user.err)"
+    return 0
 }
 
 case_normal_end() {
