@@ -20,11 +20,12 @@ const ControlStyle kMotionButton{.kind = bkRetry, .cursor = crHandPoint};
 // A stop acts the moment it is pressed: a panicked press that slides off the button still stops
 // the machine. Motions act on release, so the operator can slide off to cancel one.
 // A stop still works while the message of a failed last all-off is open.
+constexpr std::string_view kStopDone = "Los relés están apagados ahora: la parada ha llegado a ellos.";
 const ControlStyle kStopButton{.glyph = &images::StopGlyph,
                                .numGlyphs = 2,
                                .cursor = crHandPoint,
                                .actsOnPress = true,
-                               .doneWhileEnding = "Los relés están apagados ahora: la parada ha llegado a ellos."};
+                               .doneWhileEnding = kStopDone};
 const ControlStyle kExitButton{.kind = bkAbort, .cursor = crHandPoint};
 
 // Texts are the console's own. "Tracciòn" is spelt with U+00F2, as it has always been shown.
@@ -84,6 +85,9 @@ const FormSpec kWindow{
     // Suspended from its terminal, the console first stops the machine: a frozen console never
     // leaves a motion running.
     .onSuspend = "ParoClick",
+    // Pause stops from anywhere in the window, whatever has the focus, as a stop button does.
+    .onStopKey = "ParoClick",
+    .stopKeyDone = kStopDone,
 };
 
 } // namespace

@@ -107,6 +107,8 @@ void BuildForm(TForm& form, const FormSpec& spec, const EventTable& events)
         form.SetOnClose(FindHandler(events.close, spec.onClose, form.Name()));
     if (!spec.onSuspend.empty())
         form.SetOnSuspend(FindHandler(events.notify, spec.onSuspend, form.Name()));
+    if (!spec.onStopKey.empty())
+        form.SetOnStopKey(FindHandler(events.notify, spec.onStopKey, form.Name()), std::string(spec.stopKeyDone));
 
     std::vector<const ControlSpec*> rows;
     for (const ControlSpec& row : spec.controls) {

@@ -58,6 +58,8 @@ struct FormSpec {
     std::string_view onClose;
     std::span<const ControlSpec> controls;
     std::string_view onSuspend = {}; // before the process is suspended; empty: none
+    std::string_view onStopKey = {};  // the stop key's handler (Pause), anywhere in the program
+    std::string_view stopKeyDone = {}; // the stop key's doneWhileEnding, as a button's style has
 };
 
 struct EventTable {

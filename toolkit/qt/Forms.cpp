@@ -7,6 +7,7 @@
 #include "toolkit/qt/Glyphs.h"
 #include "toolkit/qt/Native.h"
 #include "toolkit/qt/OperatorScreen.h"
+#include "toolkit/qt/StopKey.h"
 #include "toolkit/qt/SystemRequests.h"
 #include "toolkit/qt/Widgets.h"
 
@@ -22,6 +23,7 @@ TForm::TForm(std::string name)
     : TControl(std::move(name), nullptr, std::make_unique<Native>(new FormWidget(*this), true))
 {
     Enlist();
+    WatchStopKey();
 }
 
 void TForm::SetBounds(int left, int top, int width, int height)

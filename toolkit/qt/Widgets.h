@@ -104,6 +104,8 @@ class FormWidget : public QWidget {
 public:
     explicit FormWidget(TForm& form);
 
+    TForm& Form() const { return form_; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;

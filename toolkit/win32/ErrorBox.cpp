@@ -223,6 +223,8 @@ void ShowLast(HWND window, const std::wstring& title, const std::wstring& messag
             PostQuitMessage(int(msg.wParam));
             break;
         }
+        if (TakeKey(msg))
+            continue;
         // The dialog keys in the box, and on the window for its stops.
         if (IsDialogMessageW(waiting, &msg))
             continue;

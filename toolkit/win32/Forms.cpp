@@ -127,6 +127,40 @@ void ShowCaught() noexcept
     }
 }
 
+namespace {
+
+// The form a key to `hwnd` belongs to: the one of its window, or of the window that owns a box;
+// else the main form, so that no window of the program is left without the stop key.
+TForm* FormForKey(HWND hwnd)
+{
+    HWND root = hwnd ? GetAncestor(hwnd, GA_ROOT) : nullptr;
+    for (HWND window = root; window; window = GetWindow(window, GW_OWNER))
+        if (auto* form = dynamic_cast<TForm*>(ControlOf(window)))
+            return form;
+    return Application ? Application->MainForm() : nullptr;
+}
+
+constexpr LPARAM kWasDown = LPARAM(1) << 30; // the key was down already: a repeat
+
+} // namespace
+
+bool TakeKey(const MSG& message)
+{
+    const bool down = message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN;
+    const bool up = message.message == WM_KEYUP || message.message == WM_SYSKEYUP;
+    if (!down && !up)
+        return false;
+    if (message.wParam == VK_PAUSE) {
+        if (down && !(message.lParam & kWasDown))
+            if (TForm* form = FormForKey(message.hwnd))
+                form->DoStopKey();
+        return true;
+    }
+    // Enter clicks once per press, as Space does: a held Enter, also one held down before the
+    // window had the keyboard, arrives here as repeats only.
+    return down && message.wParam == VK_RETURN && (message.lParam & kWasDown);
+}
+
 LRESULT FormMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     auto* form = dynamic_cast<TForm*>(ControlOf(hwnd));
@@ -338,6 +372,8 @@ void TApplication::Run()
     form->Show();
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (TakeKey(message))
+            continue;
         // The dialog keys on the plain window: Tab and the arrows move the focus, Space and
         // Enter press the focused button.
         if (HWND box = error_box::Open(); box && IsDialogMessageW(box, &message))

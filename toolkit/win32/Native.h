@@ -53,6 +53,12 @@ HFONT FontOf(const TFont& font);
 // cannot unwind through the system's window code, so every window procedure catches all.
 void ShowCaught() noexcept;
 
+// Takes the keys that the toolkit answers itself before the dialog keys see them: the stop key
+// (Pause) runs its form's handler on its press, wherever the focus is; a key's repeats while it is
+// held (Enter's among them, which the dialog keys would turn into a click each) and the stop
+// key's release do nothing. Returns whether the message is taken. Every message loop asks it.
+bool TakeKey(const MSG& message);
+
 // The form's own window procedure, which also receives what the group boxes pass on.
 LRESULT FormMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // Paints an owner-drawn button.
