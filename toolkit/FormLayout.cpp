@@ -134,6 +134,8 @@ void BuildForm(TForm& form, const FormSpec& spec, const EventTable& events)
             control.SetText(std::string(row.caption));
         if (!row.hint.empty())
             control.SetHint(std::string(row.hint));
+        if (!row.accessibleName.empty())
+            control.SetAccessibleName(std::string(row.accessibleName));
         if (!row.onClick.empty()) {
             auto* button = dynamic_cast<TBitBtn*>(&control);
             if (!button)

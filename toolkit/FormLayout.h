@@ -43,6 +43,7 @@ struct ControlSpec {
     int tabOrder; // among the controls of the same parent; -1 where the class takes no focus
     std::string_view onClick; // empty: none
     const ControlStyle* style;
+    std::string_view accessibleName = {}; // empty: the caption
 };
 
 struct FormSpec {

@@ -249,15 +249,32 @@ void TControl::SetText(const std::string& text)
     if (wide == native_->caption)
         return;
     native_->caption = std::move(wide);
-    SetWindowTextW(HwndOf(*this), native_->caption.c_str());
+    // The window text is what assistive tools read: the caption, unless the control has a name
+    // of its own; then the caption is only drawn (ButtonProc, LabelProc).
+    if (native_->accessibleName.empty())
+        SetWindowTextW(HwndOf(*this), native_->caption.c_str());
+    else
+        Repaint(HwndOf(*this), TRUE);
 }
 
 std::string TControl::Text() const
 {
+    return Narrow(native_->caption);
+}
+
+void TControl::SetAccessibleName(const std::string& name)
+{
+    native_->accessibleName = Widen(name);
     HWND hwnd = HwndOf(*this);
-    std::wstring text(std::size_t(GetWindowTextLengthW(hwnd)) + 1, L'\0');
-    text.resize(std::size_t(GetWindowTextW(hwnd, text.data(), int(text.size()))));
-    return Narrow(text);
+    SetWindowTextW(hwnd, (native_->accessibleName.empty() ? native_->caption : native_->accessibleName).c_str());
+    // A window text set by hand is announced by the system; said once more for the controls
+    // whose text the proxies of assistive tools do not watch.
+    NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, hwnd, OBJID_CLIENT, CHILDID_SELF);
+}
+
+std::string TControl::AccessibleName() const
+{
+    return Narrow(native_->accessibleName);
 }
 
 void TControl::SetHint(const std::string& hint)
@@ -369,9 +386,43 @@ TGroupBox::TGroupBox(std::string name, TControl& parent)
     Subclass(*this, GroupBoxProc);
 }
 
+namespace {
+
+// A label whose window text is its name for assistive tools draws its caption itself, as the
+// static class would draw its window text.
+LRESULT CALLBACK LabelProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    try {
+        TControl* label = ControlOf(hwnd);
+        if (message == WM_PAINT && label && !label->GetNative().accessibleName.empty()) {
+            const TControl::Native& native = label->GetNative();
+            PAINTSTRUCT paint;
+            HDC dc = BeginPaint(hwnd, &paint);
+            RECT all;
+            GetClientRect(hwnd, &all);
+            // The colours the static class would ask its parent for.
+            auto brush = HBRUSH(SendMessageW(GetParent(hwnd), WM_CTLCOLORSTATIC, WPARAM(dc), LPARAM(hwnd)));
+            FillRect(dc, &all, brush ? brush : BrushOf(native.color));
+            HGDIOBJ oldFont = SelectObject(dc, native.font ? native.font : GetStockObject(DEFAULT_GUI_FONT));
+            SetBkMode(dc, TRANSPARENT);
+            DrawTextW(dc, native.caption.c_str(), int(native.caption.size()), &all,
+                      DT_LEFT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
+            SelectObject(dc, oldFont);
+            EndPaint(hwnd, &paint);
+            return 0;
+        }
+    } catch (...) {
+        ShowCaught();
+    }
+    return CallClassProcedure(hwnd, message, wParam, lParam);
+}
+
+} // namespace
+
 TLabel::TLabel(std::string name, TControl& parent)
     : TControl(std::move(name), &parent, NativeChild(Native::Kind::Label, L"STATIC", SS_LEFT | SS_NOPREFIX, 0, parent))
 {
+    Subclass(*this, LabelProc);
 }
 
 TShape::TShape(std::string name, TControl& parent)

@@ -180,6 +180,27 @@ void SetMessage(HWND hwnd, HWND window, const std::wstring& title, const std::ws
     InvalidateRect(hwnd, nullptr, TRUE);
 }
 
+// While a screen reader runs, the box takes the keyboard when it opens, so that it is read; the
+// system tells the reader that an alert has come either way. Without a reader the window keeps
+// the keyboard: Space or Enter pressed for a console button must reach it.
+bool ScreenReaderRuns()
+{
+    BOOL running = FALSE;
+    return SystemParametersInfoW(SPI_GETSCREENREADER, 0, &running, 0) && running;
+}
+
+void Present(HWND hwnd, bool takeKeyboard)
+{
+    if (takeKeyboard || ScreenReaderRuns()) {
+        ShowWindow(hwnd, SW_SHOW);
+        SetForegroundWindow(hwnd);
+        SetFocus(GetDlgItem(hwnd, kAcceptId));
+    } else {
+        ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+    }
+    NotifyWinEvent(EVENT_SYSTEM_ALERT, hwnd, OBJID_CLIENT, CHILDID_SELF);
+}
+
 } // namespace
 
 namespace error_box {
@@ -194,8 +215,7 @@ void Show(HWND window, const std::wstring& title, const std::wstring& message)
             return;
     }
     SetMessage(box, window, title, message);
-    // The window keeps the keyboard: Space or Enter pressed for a console button must reach it.
-    ShowWindow(box, SW_SHOWNOACTIVATE);
+    Present(box, false);
 }
 
 void ShowLast(HWND window, const std::wstring& title, const std::wstring& message)
@@ -208,13 +228,7 @@ void ShowLast(HWND window, const std::wstring& title, const std::wstring& messag
     HWND waiting = box;
     SetMessage(box, window, title, message);
     const bool windowUp = window && IsWindowVisible(window);
-    if (windowUp) {
-        ShowWindow(box, SW_SHOWNOACTIVATE);
-    } else {
-        ShowWindow(box, SW_SHOW);
-        SetForegroundWindow(box);
-        SetFocus(GetDlgItem(box, kAcceptId));
-    }
+    Present(box, !windowUp);
     MSG msg;
     while (IsWindow(waiting)) {
         const BOOL got = GetMessageW(&msg, nullptr, 0, 0);

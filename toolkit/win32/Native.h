@@ -19,6 +19,7 @@ struct TControl::Native {
     HWND hwnd;
     std::string hint;
     std::wstring caption;     // the text as last set, which a button's drawing needs at every paint
+    std::wstring accessibleName; // the window text instead of the caption, for assistive tools
     HWND hintWindow = nullptr; // the tooltip a control passes its mouse messages on to itself
     TCursor cursor = crDefault;
     HFONT font = nullptr;     // shared from the font cache, never deleted here
