@@ -11,7 +11,10 @@
 #include "toolkit/qt/SystemRequests.h"
 #include "toolkit/qt/Widgets.h"
 
+#include "toolkit/WindowPlacement.h"
+
 #include <QApplication>
+#include <QScreen>
 #include <QTimer>
 
 #include <cstdio>
@@ -56,9 +59,31 @@ TControl* TForm::ActiveControl() const
     return nullptr;
 }
 
+namespace {
+
+// Moves a window that is not shown yet onto the work area of the screen its layout puts it on,
+// where it does not fit at its layout's position. Its outer size is the layout's.
+void MoveOntoWorkArea(QWidget* widget, int outerWidth, int outerHeight)
+{
+    const QPoint at = widget->pos();
+    QScreen* screen = QGuiApplication::screenAt(at);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen || outerWidth <= 0)
+        return;
+    const QRect area = screen->availableGeometry();
+    const ScreenRect placed = PlaceOnWorkArea({at.x(), at.y(), outerWidth, outerHeight},
+                                              {area.x(), area.y(), area.width(), area.height()});
+    if (placed.left != at.x() || placed.top != at.y())
+        widget->move(placed.left, placed.top);
+}
+
+} // namespace
+
 void TForm::Show()
 {
     QWidget* widget = WidgetOf(*this);
+    MoveOntoWorkArea(widget, outerWidth_, outerHeight_);
     widget->show();
     widget->activateWindow();
     QTimer::singleShot(0, widget, [this] { FitOuterSize(); });

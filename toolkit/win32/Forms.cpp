@@ -7,6 +7,8 @@
 #include "toolkit/win32/Native.h"
 #include "toolkit/win32/Text.h"
 
+#include "toolkit/WindowPlacement.h"
+
 #include <commctrl.h>
 
 #include <algorithm>
@@ -289,9 +291,32 @@ TControl* TForm::ActiveControl() const
     return focused && focused != this ? focused : nullptr;
 }
 
+namespace {
+
+// Moves a window that is not shown yet onto the work area of the monitor it is nearest to, where
+// it does not fit at its layout's position.
+void MoveOntoWorkArea(HWND hwnd)
+{
+    RECT outer;
+    GetWindowRect(hwnd, &outer);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (!GetMonitorInfoW(MonitorFromRect(&outer, MONITOR_DEFAULTTONEAREST), &monitor))
+        return;
+    const RECT& work = monitor.rcWork;
+    const ScreenRect placed = PlaceOnWorkArea(
+        {int(outer.left), int(outer.top), int(outer.right - outer.left), int(outer.bottom - outer.top)},
+        {int(work.left), int(work.top), int(work.right - work.left), int(work.bottom - work.top)});
+    if (placed.left != outer.left || placed.top != outer.top)
+        SetWindowPos(hwnd, nullptr, placed.left, placed.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+} // namespace
+
 void TForm::Show()
 {
     HWND hwnd = HwndOf(*this);
+    MoveOntoWorkArea(hwnd);
     ShowWindow(hwnd, SW_SHOW);
     SetForegroundWindow(hwnd);
     // The focus is shown from the start, not only once the keyboard has been used.
