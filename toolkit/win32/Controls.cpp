@@ -591,10 +591,15 @@ void DrawButton(const DRAWITEMSTRUCT& item)
         DrawTextW(dc, caption.c_str(), int(caption.size()), &textBox, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
     }
     SelectObject(dc, oldFont);
-    // The focus is always shown, not only once the keyboard has been used.
+    // The focus is always shown, not only once the keyboard has been used, by a ring that can be
+    // seen: 2 pixels wide, 3 inside the edge, in the button's text colour (the system's dotted
+    // focus rectangle is a single line of every other pixel).
     if (item.itemState & ODS_FOCUS) {
         RECT focus = item.rcItem;
-        InflateRect(&focus, -4, -4);
-        DrawFocusRect(dc, &focus);
+        InflateRect(&focus, -3, -3);
+        HBRUSH ring = GetSysColorBrush(COLOR_BTNTEXT);
+        FrameRect(dc, &focus, ring);
+        InflateRect(&focus, -1, -1);
+        FrameRect(dc, &focus, ring);
     }
 }
