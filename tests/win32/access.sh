@@ -5,7 +5,7 @@
 # Usage: access.sh CASE
 source "$(dirname "$0")/wine.sh"
 
-start_x
+start_x 1400x900
 
 # The console's windows as list-windows.exe sees them: class, left, top, width, height, text.
 windows() {
@@ -37,6 +37,35 @@ accessible-names)
     click BitBtn1
     expect_writes 0x00 0x33 0x00
     wait_for 5 named_once Static "Piloto avance adelante: OFF" || fail "the lamp's name does not say OFF after PARO"
+    ;;
+dpi-144)
+    # The manifest says the console scales itself, and at 144 pixels per inch (150 %) it does:
+    # the window and each control 1.5 times the size and position they have at 96, sharp.
+    grep -qaF '<dpiAware>true</dpiAware>' "$WIN32_BUILD/control-grua.exe" || fail "the manifest does not declare DPI awareness"
+    start_console_window
+    windows >"$WORK/at-96"
+    "$XCLOSE" "$WID"
+    expect_exit 0
+    wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1
+    wine reg add 'HKCC\Software\Fonts' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1
+    : >"$BOARD_LOG"
+    # Mapped, and built whole: its lamps are no longer where the layout's pixels put them.
+    start_console_window_mapped
+    all_built() { [ "$(windows | wc -l)" = "$(wc -l <"$WORK/at-96")" ]; }
+    wait_for 10 all_built || true
+    windows >"$WORK/at-144"
+    [ "$(wc -l <"$WORK/at-96")" -gt 30 ] && [ "$(wc -l <"$WORK/at-96")" = "$(wc -l <"$WORK/at-144")" ] ||
+        fail "not the same windows at 96 and 144: $(wc -l <"$WORK/at-96") and $(wc -l <"$WORK/at-144")"
+    # Each number 1.5 times, give or take the rounding of one pixel; the top-level window's size
+    # too (its frame is Wine's, of a fixed size, on top of the client area).
+    wrong=$(paste "$WORK/at-96" "$WORK/at-144" | awk -F'\t' '
+        { for (i = 2; i <= 5; i++) { want = $i * 1.5; got = $(i + 6);
+              if (got < want - 1 || got > want + 1) print NR ": " $1 " " $6 " field " i ": " $i " at 96, " got " at 144" } }')
+    [ -z "$wrong" ] || fail "not scaled by 1.5: $wrong"
+    # And it still works there: the lamp beside its button lights.
+    read -r x y <<<"${AT[Adelante]}"
+    xdotool mousemove --window "$WID" $((x * 3 / 2 + CLIENT_X)) $((y * 3 / 2 + CLIENT_Y)) sleep 0.15 click 1
+    expect_writes 0x00 0x33
     ;;
 focus-ring)
     # The focus ring on Traccion Der. (its top edge on row 69 of the client area under Wine): two

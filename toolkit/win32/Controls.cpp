@@ -3,6 +3,7 @@
 #include "toolkit/Forms.h"
 #include "toolkit/win32/Glyphs.h"
 #include "toolkit/win32/Native.h"
+#include "toolkit/win32/Scale.h"
 #include "toolkit/win32/Text.h"
 
 #include <commctrl.h>
@@ -119,7 +120,7 @@ LRESULT CALLBACK ShapeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
                 FillRect(dc, &all, BrushOf(shape->GetNative().color));
                 // An inside-frame pen keeps the outline within the figure, so the circle's outer
                 // diameter is the box's smaller side, outline included.
-                HPEN pen = CreatePen(PS_INSIDEFRAME, shape->Pen().Width(), ToColorRef(shape->Pen().Color()));
+                HPEN pen = CreatePen(PS_INSIDEFRAME, Scaled(shape->Pen().Width()), ToColorRef(shape->Pen().Color()));
                 HBRUSH brush = CreateSolidBrush(ToColorRef(shape->Brush().Color()));
                 HGDIOBJ oldPen = SelectObject(dc, pen);
                 HGDIOBJ oldBrush = SelectObject(dc, brush);
@@ -335,7 +336,7 @@ void TControl::SetColor(TColor color)
 
 void TControl::SetBounds(int left, int top, int width, int height)
 {
-    MoveWindow(HwndOf(*this), left, top, width, height, Shown(HwndOf(*this)));
+    MoveWindow(HwndOf(*this), Scaled(left), Scaled(top), Scaled(width), Scaled(height), Shown(HwndOf(*this)));
 }
 
 namespace {
@@ -351,17 +352,18 @@ RECT BoundsInParent(const TControl& control)
 
 } // namespace
 
-int TControl::Left() const { return BoundsInParent(*this).left; }
-int TControl::Top() const { return BoundsInParent(*this).top; }
+// In the layout's pixels, as they were given.
+int TControl::Left() const { return Unscaled(BoundsInParent(*this).left); }
+int TControl::Top() const { return Unscaled(BoundsInParent(*this).top); }
 int TControl::Width() const
 {
     const RECT bounds = BoundsInParent(*this);
-    return bounds.right - bounds.left;
+    return Unscaled(bounds.right - bounds.left);
 }
 int TControl::Height() const
 {
     const RECT bounds = BoundsInParent(*this);
-    return bounds.bottom - bounds.top;
+    return Unscaled(bounds.bottom - bounds.top);
 }
 
 void TControl::SetEnabled(bool enabled)
@@ -573,15 +575,15 @@ void DrawButton(const DRAWITEMSTRUCT& item)
     SIZE text{0, 0};
     if (!caption.empty())
         GetTextExtentPoint32W(dc, caption.c_str(), int(caption.size()), &text);
-    constexpr int kSpacing = 4;
-    const int side = native.glyphs[0].mask ? native.glyphSide : 0;
+    const int kSpacing = Scaled(4);
+    const int side = native.glyphs[0].mask ? Scaled(native.glyphSide) : 0;
     const int total = side + (side && text.cx ? kSpacing : 0) + text.cx;
     const int shift = pressed ? 1 : 0;
     int x = (face.right - face.left - total) / 2 + shift;
     const int middle = (face.bottom - face.top) / 2 + shift;
     if (side) {
         const MaskedImage& image = disabled && native.glyphs[1].mask ? native.glyphs[1] : native.glyphs[0];
-        DrawMaskedImage(dc, x, middle - side / 2, side, image);
+        DrawMaskedImage(dc, x, middle - side / 2, native.glyphSide, side, image);
         x += side + (text.cx ? kSpacing : 0);
     }
     if (!caption.empty()) {
@@ -596,10 +598,11 @@ void DrawButton(const DRAWITEMSTRUCT& item)
     // focus rectangle is a single line of every other pixel).
     if (item.itemState & ODS_FOCUS) {
         RECT focus = item.rcItem;
-        InflateRect(&focus, -3, -3);
+        InflateRect(&focus, -Scaled(3), -Scaled(3));
         HBRUSH ring = GetSysColorBrush(COLOR_BTNTEXT);
-        FrameRect(dc, &focus, ring);
-        InflateRect(&focus, -1, -1);
-        FrameRect(dc, &focus, ring);
+        for (int line = 0; line < Scaled(2); ++line) {
+            FrameRect(dc, &focus, ring);
+            InflateRect(&focus, -1, -1);
+        }
     }
 }

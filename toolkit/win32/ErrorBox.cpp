@@ -3,6 +3,7 @@
 #include "toolkit/win32/Native.h"
 
 #include "toolkit/win32/ErrorBox.h"
+#include "toolkit/win32/Scale.h"
 
 #include "toolkit/BoxPlacement.h"
 
@@ -15,12 +16,13 @@ const wchar_t* const kBoxClass = L"ControlGruaErrorBox";
 // The box's own ids; 1 and 2 (IDOK, IDCANCEL) are what Enter and Esc send in it.
 constexpr int kAcceptId = 100;
 constexpr int kTextId = 101;
-constexpr int kMargin = 12;
-constexpr int kIconSide = 32;
-constexpr int kButtonWidth = 88;
-constexpr int kButtonHeight = 25;
+// At 96 pixels per inch, scaled as the console's layouts are.
+const int kMargin = Scaled(12);
+const int kIconSide = Scaled(32);
+const int kButtonWidth = Scaled(88);
+const int kButtonHeight = Scaled(25);
 // Narrow enough to stand beside the console on a common screen, wide enough to read.
-constexpr int kTextWidth = 360;
+const int kTextWidth = Scaled(360);
 
 HWND box = nullptr;
 HWND boxWindow = nullptr; // the window the box belongs to

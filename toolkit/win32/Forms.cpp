@@ -5,6 +5,7 @@
 
 #include "toolkit/win32/Glyphs.h"
 #include "toolkit/win32/Native.h"
+#include "toolkit/win32/Scale.h"
 #include "toolkit/win32/Text.h"
 
 #include "toolkit/WindowPlacement.h"
@@ -256,7 +257,8 @@ void TForm::SetBounds(int left, int top, int width, int height)
     // Windows takes the outer rectangle, frame included, as the layout gives it.
     outerWidth_ = width;
     outerHeight_ = height;
-    SetWindowPos(HwndOf(*this), nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(HwndOf(*this), nullptr, Scaled(left), Scaled(top), Scaled(width), Scaled(height),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TForm::SetIcon(const EmbeddedFile&)
