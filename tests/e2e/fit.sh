@@ -23,6 +23,19 @@ case "$1" in
     expect_writes 0x00 0x83 0x00
     expect_lamps ""
     ;;
+scaled-150-on-1366x768)
+    # At 150 % the window is 1056 x 578 screen pixels: at its layout's 140 (210 on the screen)
+    # its bottom would pass 768, so it moves up, and only so far.
+    [ "$RELAYSIM" != none ] || fail "a case for Qt's own scaling"
+    start_x 1366x768
+    QT_SCALE_FACTOR=1.5 start_console_window
+    eval "$(xdotool getwindowgeometry --shell "$WID" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+    [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ "$((X + WIDTH))" -le 1366 ] && [ "$((Y + HEIGHT))" -le 768 ] ||
+        fail "the window at $X,$Y ${WIDTH}x$HEIGHT is not whole on the 1366x768 screen"
+    [ "$((Y + HEIGHT))" -ge 766 ] || fail "the window moved further than needed: it ends at $((Y + HEIGHT))"
+    # 167 x 1.5, rounded either way.
+    [ "$X" -ge 250 ] && [ "$X" -le 251 ] || fail "the window left its layout's left edge: at $X"
+    ;;
 *)
     fail "unknown case $1"
     ;;

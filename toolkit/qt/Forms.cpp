@@ -72,8 +72,16 @@ void MoveOntoWorkArea(QWidget* widget, int outerWidth, int outerHeight)
     if (!screen || outerWidth <= 0)
         return;
     const QRect area = screen->availableGeometry();
-    const ScreenRect placed = PlaceOnWorkArea({at.x(), at.y(), outerWidth, outerHeight},
-                                              {area.x(), area.y(), area.width(), area.height()});
+    ScreenRect placed = PlaceOnWorkArea({at.x(), at.y(), outerWidth, outerHeight},
+                                        {area.x(), area.y(), area.width(), area.height()});
+    // Under a fractional scale the screen rounds a position and a size each on its own: a window
+    // put at the area's edge here can pass it by a pixel there.
+    const qreal ratio = screen->devicePixelRatio();
+    const auto onScreen = [ratio](int pixels) { return qRound(pixels * ratio); };
+    while (placed.left > area.x() && onScreen(placed.left) + onScreen(outerWidth) > onScreen(area.x() + area.width()))
+        --placed.left;
+    while (placed.top > area.y() && onScreen(placed.top) + onScreen(outerHeight) > onScreen(area.y() + area.height()))
+        --placed.top;
     if (placed.left != at.x() || placed.top != at.y())
         widget->move(placed.left, placed.top);
 }
