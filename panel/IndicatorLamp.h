@@ -2,6 +2,7 @@
 
 #include "relay/CommandTable.h"
 
+#include <string>
 #include <string_view>
 
 class TLabel;
@@ -12,6 +13,8 @@ class TShape;
 struct IndicatorLamp {
     TShape* circle;
     TLabel* text;
+    // What a screen reader calls the lamp, before its state: "Piloto avance adelante".
+    std::string spoken;
 };
 
 // Which controls form the lamp of each motion. The controls' numbers do not follow the screen;

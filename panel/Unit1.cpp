@@ -15,10 +15,27 @@ namespace {
 constexpr TColor kLitColor = clRed;
 constexpr TColor kDarkColor = clAppWorkSpace;
 
+// To a screen reader the lamp is its text, named for its motion with its state; the circle,
+// without a name, is drawing only.
+void SetSpokenState(const IndicatorLamp& lamp, bool lit)
+{
+    lamp.text->SetAccessibleName(lamp.spoken + ": " + (lit ? "ON" : "OFF"));
+}
+
 void SetLook(const IndicatorLamp& lamp, bool lit)
 {
     lamp.circle->Brush().SetColor(lit ? kLitColor : kDarkColor);
     lamp.text->SetText(lit ? "ON" : "OFF");
+    SetSpokenState(lamp, lit);
+}
+
+// "Avance adelante" -> "Piloto avance adelante".
+std::string SpokenLampName(const std::string& motion)
+{
+    std::string spoken = motion;
+    if (!spoken.empty() && spoken[0] >= 'A' && spoken[0] <= 'Z')
+        spoken[0] = char(spoken[0] - 'A' + 'a');
+    return "Piloto " + spoken;
 }
 
 } // namespace
@@ -41,9 +58,12 @@ Tfs::Tfs() : TForm("fs")
     events.close["FormClose"] = [this](TCloseAction& action) { FormClose(action); };
     BuildForm(*this, TfsLayout(), events);
 
-    for (std::size_t i = 0; i < lamps_.size(); ++i)
+    for (std::size_t i = 0; i < lamps_.size(); ++i) {
+        const std::string motion = Component<TBitBtn>(std::string(CommandName(LampPairs[i].motion))).AccessibleName();
         lamps_[i] = {&Component<TShape>(std::string(LampPairs[i].circle)),
-                     &Component<TLabel>(std::string(LampPairs[i].text))};
+                     &Component<TLabel>(std::string(LampPairs[i].text)), SpokenLampName(motion)};
+        SetSpokenState(lamps_[i], false); // dark, as the layout shows every lamp
+    }
     if (Application)
         Application->SetWatchdog({[this] { LoopBeat(); }, safety_net::DisplayAnswered, safety_net::EndRequested,
                                   safety_net::EndHandled});

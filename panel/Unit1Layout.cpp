@@ -36,7 +36,7 @@ const ControlStyle kExitButton{.kind = bkAbort, .cursor = crHandPoint};
 
 // Texts are the console's own. "Tracciòn" is spelt with U+00F2, as it has always been shown.
 const ControlSpec kControls[] = {
-    // name                 class        parent       left top width height caption              hint         tab handler
+    // name                 class        parent       left top width height caption              hint         tab handler                   style   name to a screen reader
     {"GroupBox1",           "TGroupBox", "",           25,  39, 273, 273, "Tracci\u00F2n",      "",          0, "",                       &kGroupBox},
     {"Shape1",              "TShape",    "GroupBox1", 212,  30,  20,  25, "",                   "",         -1, "",                       &kLampCircle},
     {"Label1",              "TLabel",    "GroupBox1", 239,  35,  26,  16, "OFF",                "",         -1, "",                       &kLampText},
@@ -46,14 +46,14 @@ const ControlSpec kControls[] = {
     {"Shape7",              "TShape",    "GroupBox1", 213, 202,  20,  33, "",                   "",         -1, "",                       &kLampCircle},
     {"Label8",              "TLabel",    "GroupBox1", 240, 208,  26,  16, "OFF",                "",         -1, "",                       &kLampText},
     {"Label7",              "TLabel",    "GroupBox1", 240, 153,  26,  16, "OFF",                "",         -1, "",                       &kLampText},
-    {"TraccionDerecha",     "TBitBtn",   "GroupBox1",  59,  29, 145,  25, "Traccion Der.",      "RL1",       0, "TraccionDerechaClick",   &kMotionButton},
-    {"TraccionIzquierda",   "TBitBtn",   "GroupBox1",  58,  88, 145,  25, "Traccion  Izq.",     "RL2",       1, "TraccionIzquierdaClick", &kMotionButton},
-    {"Adelante",            "TBitBtn",   "GroupBox1",  59, 147, 145,  25, "Avance Adel.",       "RL1,2,5,6", 2, "AdelanteClick",          &kMotionButton},
-    {"Atras",               "TBitBtn",   "GroupBox1",  58, 205, 145,  25, "Avance Atrs.",       "RL3,4,5,6", 3, "AtrasClick",             &kMotionButton},
-    {"BitBtn2",             "TBitBtn",   "GroupBox1",  22,  29,  33, 202, "",                   "PARO",      4, "ParoClick",              &kStopButton},
-    {"BitBtn3",             "TBitBtn",   "GroupBox1",  59, 177, 145,  22, "",                   "PARO",      5, "ParoClick",              &kStopButton},
-    {"BitBtn4",             "TBitBtn",   "GroupBox1",  59,  61, 145,  22, "",                   "PARO",      6, "ParoClick",              &kStopButton},
-    {"Paro",                "TBitBtn",   "GroupBox1",  59, 119, 145,  22, "",                   "PARO",      7, "ParoClick",              &kStopButton},
+    {"TraccionDerecha",     "TBitBtn",   "GroupBox1",  59,  29, 145,  25, "Traccion Der.",      "RL1",       0, "TraccionDerechaClick",   &kMotionButton, "Tracción derecha"},
+    {"TraccionIzquierda",   "TBitBtn",   "GroupBox1",  58,  88, 145,  25, "Traccion  Izq.",     "RL2",       1, "TraccionIzquierdaClick", &kMotionButton, "Tracción izquierda"},
+    {"Adelante",            "TBitBtn",   "GroupBox1",  59, 147, 145,  25, "Avance Adel.",       "RL1,2,5,6", 2, "AdelanteClick",          &kMotionButton, "Avance adelante"},
+    {"Atras",               "TBitBtn",   "GroupBox1",  58, 205, 145,  25, "Avance Atrs.",       "RL3,4,5,6", 3, "AtrasClick",             &kMotionButton, "Avance atrás"},
+    {"BitBtn2",             "TBitBtn",   "GroupBox1",  22,  29,  33, 202, "",                   "PARO",      4, "ParoClick",              &kStopButton, "Paro, tracción"},
+    {"BitBtn3",             "TBitBtn",   "GroupBox1",  59, 177, 145,  22, "",                   "PARO",      5, "ParoClick",              &kStopButton, "Paro, tracción"},
+    {"BitBtn4",             "TBitBtn",   "GroupBox1",  59,  61, 145,  22, "",                   "PARO",      6, "ParoClick",              &kStopButton, "Paro, tracción"},
+    {"Paro",                "TBitBtn",   "GroupBox1",  59, 119, 145,  22, "",                   "PARO",      7, "ParoClick",              &kStopButton, "Paro, tracción"},
 
     {"Salir",               "TBitBtn",   "",          310, 288,  75,  25, "Salir",              "Salir",     1, "SalirClick",             &kExitButton},
 
@@ -66,14 +66,14 @@ const ControlSpec kControls[] = {
     {"Shape6",              "TShape",    "GroupBox2", 212, 130,  20,  65, "",                   "",         -1, "",                       &kLampCircle},
     {"Label5",              "TLabel",    "GroupBox2", 241, 213,  26,  16, "OFF",                "",         -1, "",                       &kLampText},
     {"Shape3",              "TShape",    "GroupBox2", 212, 188,  20,  65, "",                   "",         -1, "",                       &kLampCircle},
-    {"SubirBrazo",          "TBitBtn",   "GroupBox2",  57,  33, 145,  25, "Arriba Brazo",       "RL3,4,7",   0, "SubirBrazoClick",        &kMotionButton},
-    {"BajarBrazo",          "TBitBtn",   "GroupBox2",  57,  92, 145,  25, "Abajo Brazo",        "RL1,2,7",   1, "BajarBrazoClick",        &kMotionButton},
-    {"AbreGarra",           "TBitBtn",   "GroupBox2",  57, 150, 145,  25, "Abrir Garra",        "RL3,4,8",   2, "AbreGarraClick",         &kMotionButton},
-    {"CierraGarra",         "TBitBtn",   "GroupBox2",  57, 208, 145,  25, "CierraGarra",        "RL1,2,8",   3, "CierraGarraClick",       &kMotionButton},
-    {"BitBtn1",             "TBitBtn",   "GroupBox2",  19,  33,  33, 201, "",                   "PARO",      4, "ParoClick",              &kStopButton},
-    {"BitBtn5",             "TBitBtn",   "GroupBox2",  57, 180, 145,  22, "",                   "PARO",      5, "ParoClick",              &kStopButton},
-    {"BitBtn6",             "TBitBtn",   "GroupBox2",  58, 122, 145,  22, "",                   "PARO",      6, "ParoClick",              &kStopButton},
-    {"BitBtn7",             "TBitBtn",   "GroupBox2",  57,  64, 145,  22, "",                   "PARO",      7, "ParoClick",              &kStopButton},
+    {"SubirBrazo",          "TBitBtn",   "GroupBox2",  57,  33, 145,  25, "Arriba Brazo",       "RL3,4,7",   0, "SubirBrazoClick",        &kMotionButton, "Subir brazo"},
+    {"BajarBrazo",          "TBitBtn",   "GroupBox2",  57,  92, 145,  25, "Abajo Brazo",        "RL1,2,7",   1, "BajarBrazoClick",        &kMotionButton, "Bajar brazo"},
+    {"AbreGarra",           "TBitBtn",   "GroupBox2",  57, 150, 145,  25, "Abrir Garra",        "RL3,4,8",   2, "AbreGarraClick",         &kMotionButton, "Abrir garra"},
+    {"CierraGarra",         "TBitBtn",   "GroupBox2",  57, 208, 145,  25, "CierraGarra",        "RL1,2,8",   3, "CierraGarraClick",       &kMotionButton, "Cerrar garra"},
+    {"BitBtn1",             "TBitBtn",   "GroupBox2",  19,  33,  33, 201, "",                   "PARO",      4, "ParoClick",              &kStopButton, "Paro, pistón neumático"},
+    {"BitBtn5",             "TBitBtn",   "GroupBox2",  57, 180, 145,  22, "",                   "PARO",      5, "ParoClick",              &kStopButton, "Paro, pistón neumático"},
+    {"BitBtn6",             "TBitBtn",   "GroupBox2",  58, 122, 145,  22, "",                   "PARO",      6, "ParoClick",              &kStopButton, "Paro, pistón neumático"},
+    {"BitBtn7",             "TBitBtn",   "GroupBox2",  57,  64, 145,  22, "",                   "PARO",      7, "ParoClick",              &kStopButton, "Paro, pistón neumático"},
 };
 
 const FormSpec kWindow{
@@ -91,6 +91,9 @@ const FormSpec kWindow{
     // Suspended from its terminal, the console first stops the machine: a frozen console never
     // leaves a motion running.
     .onSuspend = "ParoClick",
+    // Pause stops from anywhere in the window, whatever has the focus, as a stop button does.
+    .onStopKey = "ParoClick",
+    .stopKeyDone = kStopDone,
 };
 
 } // namespace

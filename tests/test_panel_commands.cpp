@@ -6,12 +6,14 @@
 #include "support/KeptFakePort.h"
 #include "support/ConsoleTestMain.h"
 #include "support/MessageBoxWatcher.h"
+#include "toolkit/qt/ErrorBox.h"
 
 #include "toolkit/qt/ErrorBox.h"
 
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTimer>
 
 #include <chrono>
 
@@ -244,6 +246,74 @@ private slots:
         QApplication::sendEvent(focused, &repeat);
         QApplication::sendEvent(focused, &repeat);
         QCOMPARE(console.port.Values(), std::vector<std::uint16_t>{0x23});
+    }
+
+    void pauseStopsFromAnywhereOncePerPress_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("on a motion button") << "Adelante";
+        QTest::newRow("on a stop") << "BitBtn1";
+        QTest::newRow("on Salir") << "Salir";
+        QTest::newRow("on a lamp's text") << "Label7";
+        QTest::newRow("on a group box") << "GroupBox2";
+        QTest::newRow("on the window") << "";
+        QTest::newRow("in an open message box") << "box";
+    }
+
+    void pauseStopsFromAnywhereOncePerPress()
+    {
+        QFETCH(QString, where);
+        ConsoleFixture console;
+        console.Click("Adelante");
+        QWidget* target = console.Window();
+        if (where == "box") {
+            // A motion that did not reach the relays leaves its message open.
+            console.port.failing.insert(console.port.attempts + 1);
+            console.Click("Atras");
+            QVERIFY(ErrorBox::Open());
+            target = ErrorBox::Open();
+        } else if (!where.isEmpty()) {
+            target = console.Widget(where.toStdString());
+        }
+        console.port.Clear();
+        auto send = [&](QEvent::Type type, bool repeat) {
+            QKeyEvent key(type, Qt::Key_Pause, Qt::NoModifier, QString(), repeat);
+            QApplication::sendEvent(target, &key);
+        };
+        // On the press, before any release; the repeats of a held key and the release add nothing.
+        send(QEvent::KeyPress, false);
+        QCOMPARE(console.port.Values(), std::vector<std::uint16_t>{0});
+        QVERIFY(console.LitLamps().empty());
+        send(QEvent::KeyPress, true);
+        send(QEvent::KeyPress, true);
+        send(QEvent::KeyRelease, false);
+        QCOMPARE(console.port.Values(), std::vector<std::uint16_t>{0});
+        // A press that went through ends what an open box told of, as a stop button's does.
+        QVERIFY(!ErrorBox::Open());
+        send(QEvent::KeyPress, false);
+        QCOMPARE(console.port.Values(), (std::vector<std::uint16_t>{0, 0}));
+    }
+
+    void pauseStopsWhileTheLastMessageIsOpen()
+    {
+        // The all-off at close failed: the message that the console ends is open, and Pause
+        // still stops, as the stop buttons do, and the message then says so.
+        ConsoleFixture console;
+        MessageBoxWatcher boxes(400);
+        console.Click("SubirBrazo");
+        console.port.Clear();
+        console.port.failing.insert(1);
+        QTimer::singleShot(100, [] {
+            if (ErrorBox* box = ErrorBox::Open()) {
+                QKeyEvent key(QEvent::KeyPress, Qt::Key_Pause, Qt::NoModifier);
+                QApplication::sendEvent(box, &key);
+            }
+        });
+        console.form->Close();
+        QCOMPARE(console.port.Values(), std::vector<std::uint16_t>{0});
+        QCOMPARE(boxes.texts.size(), 2);
+        QVERIFY2(boxes.texts.back().startsWith("Los relés están apagados ahora"), qPrintable(boxes.texts.back()));
+        Application->SetExitCode(0);
     }
 
     void closingWritesAllOff()

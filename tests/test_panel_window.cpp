@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QToolTip>
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 
 namespace {
@@ -20,10 +22,54 @@ QRect BoxInWindow(const ConsoleFixture& console, const std::string& name)
 
 } // namespace
 
+// The contrast ratio of two colours, as the accessibility guidelines define it (1 to 21).
+double Contrast(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 class PanelWindowTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void theFocusRingIsTwoPixelsWideAndStandsOut_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("motion") << "Adelante";
+        QTest::newRow("short stop") << "BitBtn4";
+        QTest::newRow("tall stop") << "BitBtn1";
+        QTest::newRow("Salir") << "Salir";
+    }
+
+    void theFocusRingIsTwoPixelsWideAndStandsOut()
+    {
+        QFETCH(QString, button);
+        ConsoleFixture console;
+        QWidget* widget = console.Widget(button.toStdString());
+        widget->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(widget->hasFocus());
+        const QImage focused = widget->grab().toImage();
+        // Down the middle of the right edge's ring, and across the top one beside it: two pixels
+        // of the ring, each 3:1 or more against the face just inside it and against the frame's
+        // edge outside it.
+        const int x = focused.width() - 5, y = focused.height() / 2;
+        const QColor face = focused.pixelColor(x - 3, y);
+        for (const QPoint ring : {QPoint(x, y), QPoint(x + 1, y), QPoint(x - 8, 3), QPoint(x - 8, 4)}) {
+            const double ratio = Contrast(focused.pixelColor(ring), face);
+            QVERIFY2(ratio >= 3, qPrintable(QString("%1 at %2,%3: %4:1").arg(button).arg(ring.x()).arg(ring.y()).arg(ratio)));
+        }
+        // Without the focus the ring is gone.
+        console.Widget("TraccionDerecha")->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(!widget->hasFocus());
+        const QImage plain = widget->grab().toImage();
+        QVERIFY(Contrast(plain.pixelColor(x, y), plain.pixelColor(x - 3, y)) < 1.5);
+    }
+
     void theWindowAsLaidOut()
     {
         ConsoleFixture console;

@@ -6,6 +6,7 @@
 #include "toolkit/BoxPlacement.h"
 #include "toolkit/Exception.h"
 #include "toolkit/GlyphPicture.h"
+#include "toolkit/WindowPlacement.h"
 
 #include "panel_embedded.h"
 
@@ -61,6 +62,33 @@ class ToolkitRules : public QObject {
     Q_OBJECT
 
 private slots:
+    void aWindowMovesOntoTheWorkAreaOnlyAsFarAsNeeded_data()
+    {
+        QTest::addColumn<ScreenRect>("area");
+        QTest::addColumn<ScreenRect>("window");
+        QTest::addColumn<ScreenRect>("placed");
+        const ScreenRect console{167, 140, 704, 385};
+        QTest::newRow("fits: stays") << ScreenRect{0, 0, 1024, 768} << console << console;
+        QTest::newRow("800x600: left only") << ScreenRect{0, 0, 800, 600} << console << ScreenRect{96, 140, 704, 385};
+        QTest::newRow("below a panel, above a taskbar")
+            << ScreenRect{0, 160, 800, 410} << console << ScreenRect{96, 160, 704, 385};
+        QTest::newRow("too tall: at the top edge")
+            << ScreenRect{0, 0, 800, 600} << ScreenRect{160, 4, 704, 720} << ScreenRect{96, 0, 704, 720};
+        QTest::newRow("too wide and off to the left: at the left edge")
+            << ScreenRect{0, 0, 640, 480} << ScreenRect{-50, 20, 704, 385} << ScreenRect{0, 20, 704, 385};
+        QTest::newRow("on a second screen at the right")
+            << ScreenRect{1024, 0, 800, 600} << ScreenRect{1700, 100, 300, 200} << ScreenRect{1524, 100, 300, 200};
+    }
+
+    void aWindowMovesOntoTheWorkAreaOnlyAsFarAsNeeded()
+    {
+        QFETCH(ScreenRect, area);
+        QFETCH(ScreenRect, window);
+        QFETCH(ScreenRect, placed);
+        const ScreenRect got = PlaceOnWorkArea(window, area);
+        QVERIFY2(got == placed, Describe(got).constData());
+    }
+
     void theBoxStandsBesideTheWindow_data()
     {
         QTest::addColumn<bool>("win32");

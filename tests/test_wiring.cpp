@@ -12,6 +12,7 @@
 #include "wiring/Prueba.h"
 #include "wiring/WiringSummary.h"
 
+#include <QKeyEvent>
 #include <QTest>
 
 #include <memory>
@@ -289,6 +290,26 @@ private slots:
         check.Click("RL1");
         QCOMPARE(check.form->Step(), 1);
         QCOMPARE(check.port.Values(), (std::vector<std::uint16_t>{0x01, 0x00}));
+    }
+
+    void pauseSwitchesTheLineOffWhateverHasTheFocus()
+    {
+        // With a line on and the focus on an answer, Pause writes 0 on its press, once, and the
+        // walk starts again as with "Apagar".
+        CheckFixture check;
+        check.Click("Activar");
+        check.Click("RL1");
+        check.Click("Activar");
+        check.port.Clear();
+        QWidget* answer = WidgetOf(*check.form->FindComponent("RL5"));
+        answer->setFocus();
+        for (bool repeat : {false, true, true}) {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_Pause, Qt::NoModifier, QString(), repeat);
+            QApplication::sendEvent(answer, &key);
+        }
+        QCOMPARE(check.port.Values(), (std::vector<std::uint16_t>{0}));
+        QVERIFY(!check.form->LineEnergised());
+        QCOMPARE(check.form->Step(), 0);
     }
 
     void closingTheWindowSwitchesOff()

@@ -29,6 +29,13 @@ public:
     void SetHint(const std::string& hint);
     std::string Hint() const;
 
+    // What assistive tools (a screen reader) call the control where its text does not say
+    // enough: a glyph-only button, an abbreviated caption, a lamp's "ON". The screen keeps
+    // showing the text; every change is told to the tools. Empty: the text is the name. A shape
+    // without one is drawing only, and assistive tools pass over it.
+    void SetAccessibleName(const std::string& name);
+    std::string AccessibleName() const;
+
     void SetCursor(TCursor cursor);
     TCursor Cursor() const;
 

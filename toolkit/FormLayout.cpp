@@ -108,6 +108,8 @@ void BuildForm(TForm& form, const FormSpec& spec, const EventTable& events)
         form.SetOnClose(FindHandler(events.close, spec.onClose, form.Name()));
     if (!spec.onSuspend.empty())
         form.SetOnSuspend(FindHandler(events.notify, spec.onSuspend, form.Name()));
+    if (!spec.onStopKey.empty())
+        form.SetOnStopKey(FindHandler(events.notify, spec.onStopKey, form.Name()), std::string(spec.stopKeyDone));
 
     std::vector<const ControlSpec*> rows;
     for (const ControlSpec& row : spec.controls) {
@@ -133,6 +135,8 @@ void BuildForm(TForm& form, const FormSpec& spec, const EventTable& events)
             control.SetText(std::string(row.caption));
         if (!row.hint.empty())
             control.SetHint(std::string(row.hint));
+        if (!row.accessibleName.empty())
+            control.SetAccessibleName(std::string(row.accessibleName));
         if (!row.onClick.empty()) {
             auto* button = dynamic_cast<TBitBtn*>(&control);
             if (!button)

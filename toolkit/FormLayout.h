@@ -46,6 +46,7 @@ struct ControlSpec {
     int tabOrder; // among the controls of the same parent; -1 where the class takes no focus
     std::string_view onClick; // empty: none
     const ControlStyle* style;
+    std::string_view accessibleName = {}; // empty: the caption
 };
 
 struct FormSpec {
@@ -61,6 +62,8 @@ struct FormSpec {
     std::string_view onClose;
     std::span<const ControlSpec> controls;
     std::string_view onSuspend = {}; // before the process is suspended; empty: none
+    std::string_view onStopKey = {};  // the stop key's handler (Pause), anywhere in the program
+    std::string_view stopKeyDone = {}; // the stop key's doneWhileEnding, as a button's style has
 };
 
 struct EventTable {

@@ -127,6 +127,14 @@ bool TForm::DoClose()
     return closing_;
 }
 
+bool TForm::DoStopKey()
+{
+    if (!onStopKey_)
+        return false;
+    Application->RunAsButton(onStopKey_, stopKeyDone_);
+    return true;
+}
+
 bool TForm::DoSuspend()
 {
     return !onSuspend_ || Application->Guard(onSuspend_);
@@ -146,8 +154,6 @@ TForm* TApplication::MainForm() const
 
 bool TApplication::RunClick(const TBitBtn& button)
 {
-    // While the last message before the end is open, only what makes the machine safe still
-    // runs: the console is ending, and no motion starts.
     if (lastBoxOpen_ && button.WhileEnding().empty())
         return false;
     if (button.DropsWhenLate())
@@ -155,12 +161,21 @@ bool TApplication::RunClick(const TBitBtn& button)
             TellLateClick(button, age);
             return false;
         }
-    if (!button.OnClick() || !Guard(button.OnClick()))
+    return RunAsButton(button.OnClick(), button.WhileEnding());
+}
+
+bool TApplication::RunAsButton(const TNotifyEvent& handler, const std::string& whileEnding)
+{
+    // While the last message before the end is open, only what makes the machine safe still
+    // runs: the console is ending, and no motion starts.
+    if (lastBoxOpen_ && whileEnding.empty())
+        return false;
+    if (!handler || !Guard(handler))
         return false;
     // The handler went through: what an open box said is over (the port holds what the lamps
     // show), or, at the end, the box now says what the stop has written; that is no error.
     if (lastBoxOpen_) {
-        const std::string message = backend::StoppedWhileEnding(button.WhileEnding());
+        const std::string message = backend::StoppedWhileEnding(whileEnding);
         // The terminal keeps the last word as it keeps every message.
         ToTerminal(message);
         backend::ReplaceErrorBoxText(message, backend::BoxIcon::Information);

@@ -29,6 +29,18 @@ public:
     // Runs before the process is suspended (Ctrl+Z in its terminal); the process is suspended
     // only once it has returned without an error.
     void SetOnSuspend(TNotifyEvent handler) { onSuspend_ = std::move(handler); }
+    // The stop key (Pause, "Pausa/Inter"): it runs `handler` from anywhere in the program,
+    // whatever has the focus and with a message box open, once per press, on the key's press.
+    // `done` is what the last message before the end says once it has gone through, as for a
+    // button that stays usable then; empty: the key goes out of use then.
+    void SetOnStopKey(TNotifyEvent handler, std::string done = {})
+    {
+        onStopKey_ = std::move(handler);
+        stopKeyDone_ = std::move(done);
+    }
+    // Called by the backend when the stop key goes down in one of the program's windows, this
+    // form's or a box of it; returns whether the form has a stop key.
+    bool DoStopKey();
 
     // Takes ownership of a control whose parent is this form or one of its controls.
     TControl& AddComponent(std::unique_ptr<TControl> control);
@@ -73,6 +85,8 @@ private:
     TNotifyEvent onCreate_;
     TCloseEvent onClose_;
     TNotifyEvent onSuspend_;
+    TNotifyEvent onStopKey_;
+    std::string stopKeyDone_;
     int outerWidth_ = 0;
     int outerHeight_ = 0;
     bool fitted_ = false;
@@ -144,6 +158,9 @@ public:
     // earlier failure goes. While the last message before the end is open, only a button that
     // stays usable then runs, and its success replaces that message with what it has done.
     bool RunClick(const TBitBtn& button);
+    // The same for any handler that a control or a key runs as a button would, `whileEnding`
+    // being what the button's WhileEnding() would be.
+    bool RunAsButton(const TNotifyEvent& handler, const std::string& whileEnding);
 
     // Runs the last step before the console ends (its window's close, its exit); an error that
     // leaves it is shown by ShowExceptionBeforeEnd and the call returns false.

@@ -62,6 +62,7 @@ const FormSpec kWindow{
     .controls = kControls,
     // Suspended from its terminal, the check first switches its line off.
     .onSuspend = "ApagarClick",
+    .onStopKey = "ApagarClick", .stopKeyDone = "Los relés están apagados ahora: la parada ha llegado a ellos.", // Pause
 };
 
 } // namespace

@@ -29,6 +29,30 @@ expect_one_box() {
 }
 
 case "$1" in
+pause-while-the-box-is-open)
+    # The box of a failed motion is open and in front: Pause still stops, as a stop button does,
+    # and the box goes since its problem is over.
+    start_console_window --fault write-fails=3 --fault write-fails=5
+    click Adelante
+    click Atras
+    expect_one_box
+    expect_writes 0x00 0x33
+    xdotool key --window "$WID" Pause
+    expect_writes 0x00 0x33 0x00
+    expect_lamps ""
+    wait_for 5 no_message_box || fail "the box outlived its problem"
+    # Pause in the box itself, with the box holding the keyboard.
+    click Atras
+    box=$(wait_box)
+    xdotool windowfocus --sync "$box"
+    wait_for 5 has_focus "$box" || fail "the box did not take the keyboard"
+    # To the keyboard, not to the box: the press closes it, and its release finds no window.
+    xdotool key Pause
+    expect_writes 0x00 0x33 0x00 0x00
+    wait_for 5 no_message_box || fail "the box outlived its problem"
+    "$XCLOSE" "$WID"
+    expect_exit 0
+    ;;
 stop-while-the-box-is-open)
     # The third write fails while forward travel runs: the box opens and blocks nothing.
     start_console_window --fault write-fails=3 --fault write-fails=5
@@ -56,7 +80,7 @@ stop-while-the-box-is-open)
 last-box-keeps-the-stops)
     # The all-off at close fails with forward travel running: the last box is open, motions no
     # longer start, a stop still writes 0 and says so, and the console ends when the box goes.
-    start_console_window --fault write-fails=3
+    start_console_window --fault write-fails=3 --fault write-fails=5
     click Adelante
     expect_writes 0x00 0x33
     "$XCLOSE" "$WID"

@@ -174,6 +174,18 @@ wrong-relay)
         "Ninguna línea activa RL5"
     finish
     ;;
+pause-while-a-line-is-on)
+    # Pause switches the line off on its press wherever the focus is, and the walk starts again.
+    set_wiring ""
+    start_check
+    click Activar
+    expect_writes 0x00 0x01
+    xdotool key --window "$WID" Pause
+    expect_writes 0x00 0x01 0x00
+    click Activar
+    expect_writes 0x00 0x01 0x00 0x01
+    finish
+    ;;
 back-repeat-stop)
     set_wiring ""
     start_check

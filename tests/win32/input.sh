@@ -55,6 +55,18 @@ stop-on-space-press)
     xdotool keyup --window "$WID" space
     expect_writes 0x00 0x33 0x00
     ;;
+enter-held)
+    # Enter held for a second on the focused button clicks it once, as Space does: the
+    # keyboard's repeats are no presses.
+    start_console_window
+    xdotool keydown --window "$WID" Return
+    expect_writes 0x00 0x23
+    sleep 1
+    xdotool keyup --window "$WID" Return
+    expect_writes 0x00 0x23
+    xdotool key --window "$WID" Return
+    expect_writes 0x00 0x23 0x23
+    ;;
 double-click)
     start_console_window
     read -r x y <<<"${AT[Atras]}"

@@ -1,6 +1,7 @@
 #include "toolkit/Controls.h"
 
 #include "toolkit/Forms.h"
+#include "toolkit/qt/Accessibility.h"
 #include "toolkit/qt/Glyphs.h"
 #include "toolkit/qt/Native.h"
 #include "toolkit/qt/Widgets.h"
@@ -74,6 +75,17 @@ void TControl::SetHint(const std::string& hint)
 std::string TControl::Hint() const
 {
     return WidgetOf(*this)->toolTip().toStdString();
+}
+
+void TControl::SetAccessibleName(const std::string& name)
+{
+    // Qt tells the tools of the change itself.
+    WidgetOf(*this)->setAccessibleName(QString::fromStdString(name));
+}
+
+std::string TControl::AccessibleName() const
+{
+    return WidgetOf(*this)->accessibleName().toStdString();
 }
 
 void TControl::SetCursor(TCursor cursor)
@@ -161,6 +173,7 @@ TLabel::TLabel(std::string name, TControl& parent)
 TShape::TShape(std::string name, TControl& parent)
     : TControl(std::move(name), &parent, std::make_unique<Native>(new ShapeWidget(*this, ParentWidget(parent)), false))
 {
+    InstallAccessibleInterfaces();
     QWidget* widget = WidgetOf(*this);
     pen_.OnChange([widget] { widget->update(); });
     brush_.OnChange([widget] { widget->update(); });

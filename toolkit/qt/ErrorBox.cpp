@@ -1,10 +1,13 @@
 #include "toolkit/qt/ErrorBox.h"
 
+#include "toolkit/qt/Accessibility.h"
 #include "toolkit/qt/BoxPlacement.h"
 #include "toolkit/qt/SpanishStandardTexts.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QPushButton>
 #include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,6 +23,32 @@ QPointer<ErrorBox> shown;
 // Narrow enough to stand beside the console on a common screen, wide enough to read.
 constexpr int kMinWidth = 420;
 
+// While a screen reader runs, the box takes the keyboard when it opens: a box that never has the
+// focus is never read (an alert's role and event alone are not). Without one, the window keeps
+// the keyboard, so that a key meant for a console button cannot dismiss the box.
+bool ScreenReaderRuns()
+{
+    return QAccessible::isActive();
+}
+
+// Tells assistive tools that the box says something new, and, while a screen reader runs, gives
+// it the keyboard so that it is read; otherwise the window that had the keyboard keeps it.
+void Present(ErrorBox* box, QWidget* window, bool windowHadKeyboard)
+{
+    box->show();
+    box->raise();
+    if (ScreenReaderRuns()) {
+        box->activateWindow();
+        if (QWidget* button = box->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok))
+            button->setFocus(Qt::ActiveWindowFocusReason);
+    } else if (window && windowHadKeyboard) {
+        // Where the window system gives a new window the keyboard all the same, it goes back.
+        window->activateWindow();
+    }
+    QAccessibleEvent alert(box, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
+}
+
 } // namespace
 
 ErrorBox::ErrorBox(QWidget* window, const QString& title) : QDialog(window), window_(window)
@@ -29,9 +58,17 @@ ErrorBox::ErrorBox(QWidget* window, const QString& title) : QDialog(window), win
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_DeleteOnClose);
     // The window keeps the keyboard: Space or Enter pressed for a console button must reach it.
-    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_ShowWithoutActivating, !ScreenReaderRuns());
     setWindowModality(Qt::NonModal);
     setWindowTitle(title);
+    InstallAccessibleInterfaces();
+    // A box that never takes the keyboard stays inactive: its text is drawn in the active colours
+    // all the same, which themes make legible (the inactive ones of some are faint).
+    QPalette colours = palette();
+    for (int role = 0; role < QPalette::NColorRoles; ++role)
+        colours.setColor(QPalette::Inactive, QPalette::ColorRole(role),
+                         colours.color(QPalette::Active, QPalette::ColorRole(role)));
+    setPalette(colours);
 
     iconLabel_ = new QLabel(this);
     iconLabel_->setAlignment(Qt::AlignTop);
@@ -96,12 +133,7 @@ void ErrorBox::Show(QWidget* window, const QString& title, const QString& messag
     }
     shown->SetIcon(backend::BoxIcon::Error);
     shown->SetMessage(message);
-    const bool windowHadKeyboard = window && window->isActiveWindow();
-    shown->show();
-    shown->raise();
-    // Where the window system gives a new window the keyboard all the same, it goes back.
-    if (windowHadKeyboard)
-        window->activateWindow();
+    Present(shown, window, window && window->isActiveWindow());
 }
 
 void ErrorBox::ShowLast(QWidget* window, const QString& title, const QString& message)
@@ -114,16 +146,13 @@ void ErrorBox::ShowLast(QWidget* window, const QString& title, const QString& me
     // window's stops stay usable, and the toolkit lets nothing else run. Modality takes effect
     // only on a box shown afresh.
     const bool windowUp = window && window->isVisible();
-    box->setAttribute(Qt::WA_ShowWithoutActivating, windowUp);
+    box->setAttribute(Qt::WA_ShowWithoutActivating, windowUp && !ScreenReaderRuns());
     box->setWindowModality(windowUp ? Qt::NonModal : Qt::ApplicationModal);
     box->SetMessage(message);
     QEventLoop waiting;
     QObject::connect(box, &QDialog::finished, &waiting, &QEventLoop::quit);
     QObject::connect(box, &QObject::destroyed, &waiting, &QEventLoop::quit);
-    box->show();
-    box->raise();
-    if (windowUp)
-        window->activateWindow();
+    Present(box, windowUp ? window : nullptr, windowUp);
     waiting.exec();
 }
 

@@ -9,10 +9,14 @@
 #include "toolkit/qt/Native.h"
 #include "toolkit/qt/OperatorScreen.h"
 #include "toolkit/qt/StartUpResources.h"
+#include "toolkit/qt/StopKey.h"
 #include "toolkit/qt/SystemRequests.h"
 #include "toolkit/qt/Widgets.h"
 
+#include "toolkit/WindowPlacement.h"
+
 #include <QApplication>
+#include <QScreen>
 #include <QTimer>
 
 #include <cstdio>
@@ -24,6 +28,7 @@ TForm::TForm(std::string name)
     : TControl(std::move(name), nullptr, std::make_unique<Native>(new FormWidget(*this), true))
 {
     Enlist();
+    WatchStopKey();
 }
 
 void TForm::SetBounds(int left, int top, int width, int height)
@@ -56,9 +61,39 @@ TControl* TForm::ActiveControl() const
     return nullptr;
 }
 
+namespace {
+
+// Moves a window that is not shown yet onto the work area of the screen its layout puts it on,
+// where it does not fit at its layout's position. Its outer size is the layout's.
+void MoveOntoWorkArea(QWidget* widget, int outerWidth, int outerHeight)
+{
+    const QPoint at = widget->pos();
+    QScreen* screen = QGuiApplication::screenAt(at);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen || outerWidth <= 0)
+        return;
+    const QRect area = screen->availableGeometry();
+    ScreenRect placed = PlaceOnWorkArea({at.x(), at.y(), outerWidth, outerHeight},
+                                        {area.x(), area.y(), area.width(), area.height()});
+    // Under a fractional scale the screen rounds a position and a size each on its own: a window
+    // put at the area's edge here can pass it by a pixel there.
+    const qreal ratio = screen->devicePixelRatio();
+    const auto onScreen = [ratio](int pixels) { return qRound(pixels * ratio); };
+    while (placed.left > area.x() && onScreen(placed.left) + onScreen(outerWidth) > onScreen(area.x() + area.width()))
+        --placed.left;
+    while (placed.top > area.y() && onScreen(placed.top) + onScreen(outerHeight) > onScreen(area.y() + area.height()))
+        --placed.top;
+    if (placed.left != at.x() || placed.top != at.y())
+        widget->move(placed.left, placed.top);
+}
+
+} // namespace
+
 void TForm::Show()
 {
     QWidget* widget = WidgetOf(*this);
+    MoveOntoWorkArea(widget, outerWidth_, outerHeight_);
     widget->show();
     widget->activateWindow();
     QTimer::singleShot(0, widget, [this] { FitOuterSize(); });

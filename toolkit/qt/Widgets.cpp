@@ -54,6 +54,10 @@ unsigned backend::InputAgeMs()
 
 namespace {
 
+// The focus ring of a button: its width and its distance from the button's edge.
+constexpr int kFocusWidth = 2;
+constexpr int kFocusInset = 3;
+
 // Fills, row by row, the pixels whose centres lie inside a circle of `diameter` pixels whose box
 // starts at `origin`. Drawn this way the figure is exactly `diameter` pixels across in both
 // directions and symmetric, as the outline's width requires; the rasteriser's own ellipse can
@@ -245,6 +249,23 @@ void BitBtnWidget::keyReleaseEvent(QKeyEvent* event)
     const HandlingInput handling(*event);
     const bool click = event->key() == Qt::Key_Space && !event->isAutoRepeat() && isDown();
     AheadOfQt(click, Moment::Click, [&] { QPushButton::keyReleaseEvent(event); });
+}
+
+void BitBtnWidget::paintEvent(QPaintEvent* event)
+{
+    QPushButton::paintEvent(event);
+    if (!hasFocus())
+        return;
+    // The focus is shown by a ring that can be seen: 2 pixels wide, 3 inside the edge, in the
+    // button's text colour, which every theme sets apart from the face (a style's own frame can
+    // be a single faint line).
+    QPainter painter(this);
+    const QColor ring = palette().color(QPalette::ButtonText);
+    const QRect inside = rect().adjusted(kFocusInset, kFocusInset, -kFocusInset, -kFocusInset);
+    painter.fillRect(inside.left(), inside.top(), inside.width(), kFocusWidth, ring);
+    painter.fillRect(inside.left(), inside.bottom() - kFocusWidth + 1, inside.width(), kFocusWidth, ring);
+    painter.fillRect(inside.left(), inside.top(), kFocusWidth, inside.height(), ring);
+    painter.fillRect(inside.right() - kFocusWidth + 1, inside.top(), kFocusWidth, inside.height(), ring);
 }
 
 FormWidget::FormWidget(TForm& form) : QWidget(nullptr), form_(form) {}

@@ -72,6 +72,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     // Runs Qt's own handling of an event, and first, where the event `acts`, the action for
@@ -94,6 +95,8 @@ private:
 class FormWidget : public QWidget {
 public:
     explicit FormWidget(TForm& form);
+
+    TForm& Form() const { return form_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;

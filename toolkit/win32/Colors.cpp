@@ -1,4 +1,5 @@
 #include "toolkit/win32/Native.h"
+#include "toolkit/win32/Scale.h"
 
 #include "toolkit/win32/Text.h"
 
@@ -37,7 +38,8 @@ HFONT FontOf(const TFont& font)
     if (!handle)
         // A negative height is the character height in pixels, as the layouts give it; a
         // positive one is in points at the layouts' 96 pixels per inch.
-        handle = CreateFontW(font.height > 0 ? -MulDiv(font.height, 96, 72) : font.height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+        // Both scaled to the screen's pixels per inch.
+        handle = CreateFontW(font.height > 0 ? -MulDiv(font.height, ScreenDpi(), 72) : -Scaled(-font.height), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                              OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                              DEFAULT_PITCH | FF_DONTCARE, Widen(font.name).c_str());
     return handle;

@@ -3,6 +3,7 @@
 #include "toolkit/Forms.h"
 #include "toolkit/win32/Glyphs.h"
 #include "toolkit/win32/Native.h"
+#include "toolkit/win32/Scale.h"
 #include "toolkit/win32/Text.h"
 
 #include <commctrl.h>
@@ -119,7 +120,7 @@ LRESULT CALLBACK ShapeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
                 FillRect(dc, &all, BrushOf(shape->GetNative().color));
                 // An inside-frame pen keeps the outline within the figure, so the circle's outer
                 // diameter is the box's smaller side, outline included.
-                HPEN pen = CreatePen(PS_INSIDEFRAME, shape->Pen().Width(), ToColorRef(shape->Pen().Color()));
+                HPEN pen = CreatePen(PS_INSIDEFRAME, Scaled(shape->Pen().Width()), ToColorRef(shape->Pen().Color()));
                 HBRUSH brush = CreateSolidBrush(ToColorRef(shape->Brush().Color()));
                 HGDIOBJ oldPen = SelectObject(dc, pen);
                 HGDIOBJ oldBrush = SelectObject(dc, brush);
@@ -249,15 +250,32 @@ void TControl::SetText(const std::string& text)
     if (wide == native_->caption)
         return;
     native_->caption = std::move(wide);
-    SetWindowTextW(HwndOf(*this), native_->caption.c_str());
+    // The window text is what assistive tools read: the caption, unless the control has a name
+    // of its own; then the caption is only drawn (ButtonProc, LabelProc).
+    if (native_->accessibleName.empty())
+        SetWindowTextW(HwndOf(*this), native_->caption.c_str());
+    else
+        Repaint(HwndOf(*this), TRUE);
 }
 
 std::string TControl::Text() const
 {
+    return Narrow(native_->caption);
+}
+
+void TControl::SetAccessibleName(const std::string& name)
+{
+    native_->accessibleName = Widen(name);
     HWND hwnd = HwndOf(*this);
-    std::wstring text(std::size_t(GetWindowTextLengthW(hwnd)) + 1, L'\0');
-    text.resize(std::size_t(GetWindowTextW(hwnd, text.data(), int(text.size()))));
-    return Narrow(text);
+    SetWindowTextW(hwnd, (native_->accessibleName.empty() ? native_->caption : native_->accessibleName).c_str());
+    // A window text set by hand is announced by the system; said once more for the controls
+    // whose text the proxies of assistive tools do not watch.
+    NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, hwnd, OBJID_CLIENT, CHILDID_SELF);
+}
+
+std::string TControl::AccessibleName() const
+{
+    return Narrow(native_->accessibleName);
 }
 
 void TControl::SetHint(const std::string& hint)
@@ -318,7 +336,7 @@ void TControl::SetColor(TColor color)
 
 void TControl::SetBounds(int left, int top, int width, int height)
 {
-    MoveWindow(HwndOf(*this), left, top, width, height, Shown(HwndOf(*this)));
+    MoveWindow(HwndOf(*this), Scaled(left), Scaled(top), Scaled(width), Scaled(height), Shown(HwndOf(*this)));
 }
 
 namespace {
@@ -334,17 +352,18 @@ RECT BoundsInParent(const TControl& control)
 
 } // namespace
 
-int TControl::Left() const { return BoundsInParent(*this).left; }
-int TControl::Top() const { return BoundsInParent(*this).top; }
+// In the layout's pixels, as they were given.
+int TControl::Left() const { return Unscaled(BoundsInParent(*this).left); }
+int TControl::Top() const { return Unscaled(BoundsInParent(*this).top); }
 int TControl::Width() const
 {
     const RECT bounds = BoundsInParent(*this);
-    return bounds.right - bounds.left;
+    return Unscaled(bounds.right - bounds.left);
 }
 int TControl::Height() const
 {
     const RECT bounds = BoundsInParent(*this);
-    return bounds.bottom - bounds.top;
+    return Unscaled(bounds.bottom - bounds.top);
 }
 
 void TControl::SetEnabled(bool enabled)
@@ -369,9 +388,43 @@ TGroupBox::TGroupBox(std::string name, TControl& parent)
     Subclass(*this, GroupBoxProc);
 }
 
+namespace {
+
+// A label whose window text is its name for assistive tools draws its caption itself, as the
+// static class would draw its window text.
+LRESULT CALLBACK LabelProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    try {
+        TControl* label = ControlOf(hwnd);
+        if (message == WM_PAINT && label && !label->GetNative().accessibleName.empty()) {
+            const TControl::Native& native = label->GetNative();
+            PAINTSTRUCT paint;
+            HDC dc = BeginPaint(hwnd, &paint);
+            RECT all;
+            GetClientRect(hwnd, &all);
+            // The colours the static class would ask its parent for.
+            auto brush = HBRUSH(SendMessageW(GetParent(hwnd), WM_CTLCOLORSTATIC, WPARAM(dc), LPARAM(hwnd)));
+            FillRect(dc, &all, brush ? brush : BrushOf(native.color));
+            HGDIOBJ oldFont = SelectObject(dc, native.font ? native.font : GetStockObject(DEFAULT_GUI_FONT));
+            SetBkMode(dc, TRANSPARENT);
+            DrawTextW(dc, native.caption.c_str(), int(native.caption.size()), &all,
+                      DT_LEFT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
+            SelectObject(dc, oldFont);
+            EndPaint(hwnd, &paint);
+            return 0;
+        }
+    } catch (...) {
+        ShowCaught();
+    }
+    return CallClassProcedure(hwnd, message, wParam, lParam);
+}
+
+} // namespace
+
 TLabel::TLabel(std::string name, TControl& parent)
     : TControl(std::move(name), &parent, NativeChild(Native::Kind::Label, L"STATIC", SS_LEFT | SS_NOPREFIX, 0, parent))
 {
+    Subclass(*this, LabelProc);
 }
 
 TShape::TShape(std::string name, TControl& parent)
@@ -522,15 +575,15 @@ void DrawButton(const DRAWITEMSTRUCT& item)
     SIZE text{0, 0};
     if (!caption.empty())
         GetTextExtentPoint32W(dc, caption.c_str(), int(caption.size()), &text);
-    constexpr int kSpacing = 4;
-    const int side = native.glyphs[0].mask ? native.glyphSide : 0;
+    const int kSpacing = Scaled(4);
+    const int side = native.glyphs[0].mask ? Scaled(native.glyphSide) : 0;
     const int total = side + (side && text.cx ? kSpacing : 0) + text.cx;
     const int shift = pressed ? 1 : 0;
     int x = (face.right - face.left - total) / 2 + shift;
     const int middle = (face.bottom - face.top) / 2 + shift;
     if (side) {
         const MaskedImage& image = disabled && native.glyphs[1].mask ? native.glyphs[1] : native.glyphs[0];
-        DrawMaskedImage(dc, x, middle - side / 2, side, image);
+        DrawMaskedImage(dc, x, middle - side / 2, native.glyphSide, side, image);
         x += side + (text.cx ? kSpacing : 0);
     }
     if (!caption.empty()) {
@@ -540,10 +593,16 @@ void DrawButton(const DRAWITEMSTRUCT& item)
         DrawTextW(dc, caption.c_str(), int(caption.size()), &textBox, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
     }
     SelectObject(dc, oldFont);
-    // The focus is always shown, not only once the keyboard has been used.
+    // The focus is always shown, not only once the keyboard has been used, by a ring that can be
+    // seen: 2 pixels wide, 3 inside the edge, in the button's text colour (the system's dotted
+    // focus rectangle is a single line of every other pixel).
     if (item.itemState & ODS_FOCUS) {
         RECT focus = item.rcItem;
-        InflateRect(&focus, -4, -4);
-        DrawFocusRect(dc, &focus);
+        InflateRect(&focus, -Scaled(3), -Scaled(3));
+        HBRUSH ring = GetSysColorBrush(COLOR_BTNTEXT);
+        for (int line = 0; line < Scaled(2); ++line) {
+            FrameRect(dc, &focus, ring);
+            InflateRect(&focus, -1, -1);
+        }
     }
 }

@@ -3,6 +3,7 @@
 #include "toolkit/win32/Native.h"
 
 #include "toolkit/win32/ErrorBox.h"
+#include "toolkit/win32/Scale.h"
 
 #include "toolkit/BoxPlacement.h"
 
@@ -15,12 +16,13 @@ const wchar_t* const kBoxClass = L"ControlGruaErrorBox";
 // The box's own ids; 1 and 2 (IDOK, IDCANCEL) are what Enter and Esc send in it.
 constexpr int kAcceptId = 100;
 constexpr int kTextId = 101;
-constexpr int kMargin = 12;
-constexpr int kIconSide = 32;
-constexpr int kButtonWidth = 88;
-constexpr int kButtonHeight = 25;
+// At 96 pixels per inch, scaled as the console's layouts are.
+const int kMargin = Scaled(12);
+const int kIconSide = Scaled(32);
+const int kButtonWidth = Scaled(88);
+const int kButtonHeight = Scaled(25);
 // Narrow enough to stand beside the console on a common screen, wide enough to read.
-constexpr int kTextWidth = 360;
+const int kTextWidth = Scaled(360);
 
 HWND box = nullptr;
 HWND boxWindow = nullptr; // the window the box belongs to
@@ -182,6 +184,27 @@ void SetMessage(HWND hwnd, HWND window, const std::wstring& title, const std::ws
     InvalidateRect(hwnd, nullptr, TRUE);
 }
 
+// While a screen reader runs, the box takes the keyboard when it opens, so that it is read; the
+// system tells the reader that an alert has come either way. Without a reader the window keeps
+// the keyboard: Space or Enter pressed for a console button must reach it.
+bool ScreenReaderRuns()
+{
+    BOOL running = FALSE;
+    return SystemParametersInfoW(SPI_GETSCREENREADER, 0, &running, 0) && running;
+}
+
+void Present(HWND hwnd, bool takeKeyboard)
+{
+    if (takeKeyboard || ScreenReaderRuns()) {
+        ShowWindow(hwnd, SW_SHOW);
+        SetForegroundWindow(hwnd);
+        SetFocus(GetDlgItem(hwnd, kAcceptId));
+    } else {
+        ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+    }
+    NotifyWinEvent(EVENT_SYSTEM_ALERT, hwnd, OBJID_CLIENT, CHILDID_SELF);
+}
+
 } // namespace
 
 namespace error_box {
@@ -197,8 +220,7 @@ void Show(HWND window, const std::wstring& title, const std::wstring& message)
     }
     boxIcon = backend::BoxIcon::Error;
     SetMessage(box, window, title, message);
-    // The window keeps the keyboard: Space or Enter pressed for a console button must reach it.
-    ShowWindow(box, SW_SHOWNOACTIVATE);
+    Present(box, false);
 }
 
 void ShowLast(HWND window, const std::wstring& title, const std::wstring& message)
@@ -212,13 +234,7 @@ void ShowLast(HWND window, const std::wstring& title, const std::wstring& messag
     HWND waiting = box;
     SetMessage(box, window, title, message);
     const bool windowUp = window && IsWindowVisible(window);
-    if (windowUp) {
-        ShowWindow(box, SW_SHOWNOACTIVATE);
-    } else {
-        ShowWindow(box, SW_SHOW);
-        SetForegroundWindow(box);
-        SetFocus(GetDlgItem(box, kAcceptId));
-    }
+    Present(box, !windowUp);
     MSG msg;
     while (IsWindow(waiting)) {
         const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
@@ -227,6 +243,8 @@ void ShowLast(HWND window, const std::wstring& title, const std::wstring& messag
             PostQuitMessage(int(msg.wParam));
             break;
         }
+        if (TakeKey(msg))
+            continue;
         // The dialog keys in the box, and on the window for its stops.
         if (IsDialogMessageW(waiting, &msg))
             continue;

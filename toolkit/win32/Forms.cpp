@@ -5,7 +5,10 @@
 
 #include "toolkit/win32/Glyphs.h"
 #include "toolkit/win32/Native.h"
+#include "toolkit/win32/Scale.h"
 #include "toolkit/win32/Text.h"
+
+#include "toolkit/WindowPlacement.h"
 
 #include <commctrl.h>
 
@@ -138,6 +141,40 @@ void ShowCaught() noexcept
     }
 }
 
+namespace {
+
+// The form a key to `hwnd` belongs to: the one of its window, or of the window that owns a box;
+// else the main form, so that no window of the program is left without the stop key.
+TForm* FormForKey(HWND hwnd)
+{
+    HWND root = hwnd ? GetAncestor(hwnd, GA_ROOT) : nullptr;
+    for (HWND window = root; window; window = GetWindow(window, GW_OWNER))
+        if (auto* form = dynamic_cast<TForm*>(ControlOf(window)))
+            return form;
+    return Application ? Application->MainForm() : nullptr;
+}
+
+constexpr LPARAM kWasDown = LPARAM(1) << 30; // the key was down already: a repeat
+
+} // namespace
+
+bool TakeKey(const MSG& message)
+{
+    const bool down = message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN;
+    const bool up = message.message == WM_KEYUP || message.message == WM_SYSKEYUP;
+    if (!down && !up)
+        return false;
+    if (message.wParam == VK_PAUSE) {
+        if (down && !(message.lParam & kWasDown))
+            if (TForm* form = FormForKey(message.hwnd))
+                form->DoStopKey();
+        return true;
+    }
+    // Enter clicks once per press, as Space does: a held Enter, also one held down before the
+    // window had the keyboard, arrives here as repeats only.
+    return down && message.wParam == VK_RETURN && (message.lParam & kWasDown);
+}
+
 LRESULT FormMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     auto* form = dynamic_cast<TForm*>(ControlOf(hwnd));
@@ -231,7 +268,8 @@ void TForm::SetBounds(int left, int top, int width, int height)
     // Windows takes the outer rectangle, frame included, as the layout gives it.
     outerWidth_ = width;
     outerHeight_ = height;
-    SetWindowPos(HwndOf(*this), nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(HwndOf(*this), nullptr, Scaled(left), Scaled(top), Scaled(width), Scaled(height),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TForm::SetIcon(const EmbeddedFile&)
@@ -266,9 +304,32 @@ TControl* TForm::ActiveControl() const
     return focused && focused != this ? focused : nullptr;
 }
 
+namespace {
+
+// Moves a window that is not shown yet onto the work area of the monitor it is nearest to, where
+// it does not fit at its layout's position.
+void MoveOntoWorkArea(HWND hwnd)
+{
+    RECT outer;
+    GetWindowRect(hwnd, &outer);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (!GetMonitorInfoW(MonitorFromRect(&outer, MONITOR_DEFAULTTONEAREST), &monitor))
+        return;
+    const RECT& work = monitor.rcWork;
+    const ScreenRect placed = PlaceOnWorkArea(
+        {int(outer.left), int(outer.top), int(outer.right - outer.left), int(outer.bottom - outer.top)},
+        {int(work.left), int(work.top), int(work.right - work.left), int(work.bottom - work.top)});
+    if (placed.left != outer.left || placed.top != outer.top)
+        SetWindowPos(hwnd, nullptr, placed.left, placed.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+} // namespace
+
 void TForm::Show()
 {
     HWND hwnd = HwndOf(*this);
+    MoveOntoWorkArea(hwnd);
     ShowWindow(hwnd, SW_SHOW);
     SetForegroundWindow(hwnd);
     // The focus is shown from the start, not only once the keyboard has been used.
@@ -353,6 +414,8 @@ void TApplication::Run()
     Beat();
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (TakeKey(message))
+            continue;
         // The dialog keys on the plain window: Tab and the arrows move the focus, Space and
         // Enter press the focused button.
         if (HWND box = error_box::Open(); box && IsDialogMessageW(box, &message))

@@ -211,12 +211,21 @@ void DeleteMaskedImage(MaskedImage& image)
     image = {};
 }
 
-void DrawMaskedImage(HDC dc, int x, int y, int side, const MaskedImage& image)
+void DrawMaskedImage(HDC dc, int x, int y, int side, int drawnSide, const MaskedImage& image)
 {
     const HDC source = GlyphDC();
     HGDIOBJ previous = SelectObject(source, image.mask);
-    BitBlt(dc, x, y, side, side, source, 0, 0, SRCAND);
-    SelectObject(source, image.picture);
-    BitBlt(dc, x, y, side, side, source, 0, 0, SRCPAINT);
+    if (drawnSide == side) {
+        BitBlt(dc, x, y, side, side, source, 0, 0, SRCAND);
+        SelectObject(source, image.picture);
+        BitBlt(dc, x, y, side, side, source, 0, 0, SRCPAINT);
+    } else {
+        // Whole pixels, each one repeated: mask and picture stay in step, with no blended edge.
+        const int mode = SetStretchBltMode(dc, COLORONCOLOR);
+        StretchBlt(dc, x, y, drawnSide, drawnSide, source, 0, 0, side, side, SRCAND);
+        SelectObject(source, image.picture);
+        StretchBlt(dc, x, y, drawnSide, drawnSide, source, 0, 0, side, side, SRCPAINT);
+        SetStretchBltMode(dc, mode);
+    }
     SelectObject(source, previous);
 }

@@ -32,5 +32,5 @@ struct MaskedImage {
 // The masked form of the top-left `side` x `side` pixels of `image`; `image` stays the caller's.
 MaskedImage MaskImage(HBITMAP image, int side, COLORREF key);
 void DeleteMaskedImage(MaskedImage& image);
-// Draws `image` at (x, y) on `dc`.
-void DrawMaskedImage(HDC dc, int x, int y, int side, const MaskedImage& image);
+// Draws `image`, `side` pixels square, at (x, y) on `dc`, `drawnSide` pixels square.
+void DrawMaskedImage(HDC dc, int x, int y, int side, int drawnSide, const MaskedImage& image);

@@ -19,6 +19,7 @@ struct TControl::Native {
     HWND hwnd;
     std::string hint;
     std::wstring caption;     // the text as last set, which a button's drawing needs at every paint
+    std::wstring accessibleName; // the window text instead of the caption, for assistive tools
     HWND hintWindow = nullptr; // the tooltip a control passes its mouse messages on to itself
     TCursor cursor = crDefault;
     HFONT font = nullptr;     // shared from the font cache, never deleted here
@@ -52,6 +53,12 @@ HFONT FontOf(const TFont& font);
 // error display, as the handler boundary would, and lets nothing escape. MinGW's exceptions
 // cannot unwind through the system's window code, so every window procedure catches all.
 void ShowCaught() noexcept;
+
+// Takes the keys that the toolkit answers itself before the dialog keys see them: the stop key
+// (Pause) runs its form's handler on its press, wherever the focus is; a key's repeats while it is
+// held (Enter's among them, which the dialog keys would turn into a click each) and the stop
+// key's release do nothing. Returns whether the message is taken. Every message loop asks it.
+bool TakeKey(const MSG& message);
 
 // The form's own window procedure, which also receives what the group boxes pass on.
 LRESULT FormMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# The console as a screen reader meets it, through AT-SPI on a D-Bus session of the test's own
+# where a screen reader is said to run: every button named in the operator's words, the stops
+# as stops with their group, each lamp one object that names its motion and its state and tells
+# each change, and a failed write's message an alert that takes the keyboard so that it is read.
+# Usage: accessibility.sh CASE
+source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
+
+ATSPI=$(dirname "$0")/atspi.py
+APP_NAME=control-grua
+EVENTS=$WORK/events
+
+# A session bus of the test's own, with the accessibility bus it starts on demand, and the flag
+# a screen reader sets when it runs: Qt then opens its bridge to the tools.
+start_session_bus() {
+    export XDG_RUNTIME_DIR=$WORK/run HOME=$WORK/home
+    mkdir -m 700 "$XDG_RUNTIME_DIR" "$HOME"
+    dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$WORK/bus" 4>"$WORK/bus.pid"
+    BUS_PID=$(cat "$WORK/bus.pid")
+    DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$WORK/bus")
+    export DBUS_SESSION_BUS_ADDRESS
+    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.freedesktop.DBus.Properties.Set \
+        string:org.a11y.Status string:ScreenReaderEnabled variant:boolean:true >/dev/null
+}
+
+# The bus and what it started (the accessibility bus and its registry) end with the test.
+descendants() {
+    local child
+    for child in $(ps -o pid= --ppid "$1" 2>/dev/null); do
+        descendants "$child"
+        echo "$child"
+    done
+}
+bus_cleanup() {
+    local status=$? pid
+    if [ -n "${BUS_PID:-}" ]; then
+        for pid in $(descendants "$BUS_PID") "$BUS_PID"; do kill "$pid" 2>/dev/null || true; done
+    fi
+    (exit "$status")
+    cleanup
+}
+trap bus_cleanup EXIT
+
+tree() {
+    timeout 20 "$ATSPI" tree "$APP_NAME"
+}
+# Whether the tree has a showing object of role $1 named $2, $3 times (once unless given).
+has_object() {
+    [ "$(tree | awk -F'\t' -v r="$1" -v n="$2" '$2 == r && $3 == n' | wc -l)" = "${3:-1}" ]
+}
+heard() { # kind role name
+    grep -qxF "$(printf '%s\t%s\t%s' "$1" "$2" "$3")" "$EVENTS"
+}
+start_listening() {
+    setsid "$ATSPI" watch "$APP_NAME" >"$EVENTS" 2>"$WORK/watch.err" &
+    STARTED+=($!)
+    wait_for 10 grep -q '^listening$' "$EVENTS" || fail "the AT-SPI listener did not start"
+}
+
+start_x
+start_session_bus
+
+case "$1" in
+names-and-lamps)
+    start_console_window
+    wait_for 15 has_object "push button" "Avance adelante" || fail "the console is not on the accessibility bus: $(tree)"
+    for stop in "Paro, tracción" "Paro, pistón neumático"; do
+        has_object "push button" "$stop" 4 || fail "not four stops named «$stop»: $(tree)"
+    done
+    for motion in "Tracción derecha" "Tracción izquierda" "Avance atrás" "Subir brazo" "Bajar brazo" \
+                  "Abrir garra" "Cerrar garra" "Salir"; do
+        has_object "push button" "$motion" || fail "no button named «$motion»"
+    done
+    shown=$(tree)
+    [ -z "$(awk -F'\t' '$2 == "push button" && $3 == ""' <<<"$shown")" ] || fail "a button without a name"
+    # Eight lamps, each one object, dark; no circle of its own, no bare "OFF".
+    [ "$(grep -cP '\tlabel\tPiloto [^\t]+: OFF\t' <<<"$shown")" = 8 ] || fail "not eight dark lamps: $shown"
+    ! grep -qP '\tlabel\t(ON|OFF)\t' <<<"$shown" || fail "a lamp's text is an object of its own"
+    [ -z "$(awk -F'\t' '$1 > 1 && $3 == ""' <<<"$shown")" ] || fail "a nameless object shows: $(awk -F'\t' '$3 == ""' <<<"$shown")"
+
+    start_listening
+    click Adelante
+    expect_writes 0x00 0x33
+    wait_for 5 heard name label "Piloto avance adelante: ON" || fail "no change heard when Adelante started"
+    has_object label "Piloto avance adelante: ON" || fail "the lamp of Adelante does not say ON"
+    [ "$(tree | grep -cP '\tlabel\tPiloto [^\t]+: ON\t')" = 1 ] || fail "more than one lamp says ON"
+    click BitBtn3
+    expect_writes 0x00 0x33 0x00
+    wait_for 5 heard name label "Piloto avance adelante: OFF" || fail "no change heard after PARO"
+    [ "$(tree | grep -cP '\tlabel\tPiloto [^\t]+: OFF\t')" = 8 ] || fail "a lamp is not dark after PARO"
+    "$XCLOSE" "$WID"
+    expect_exit 0
+    ;;
+failed-write-is-read)
+    # The box of a failed write is an alert, and while a screen reader runs it takes the keyboard
+    # (its button has the focus), so that the reader reads it.
+    start_console_window --fault write-fails=2
+    wait_for 15 has_object "push button" "Avance adelante" || fail "the console is not on the accessibility bus"
+    start_listening
+    click Adelante
+    expect_writes 0x00
+    wait_box >/dev/null
+    wait_for 5 heard focus "push button" "Aceptar" || fail "the box's button did not take the focus: $(cat "$EVENTS")"
+    shown=$(tree)
+    grep -qP '\talert\tControl de Grua Excavadora\tactive' <<<"$shown" || fail "no active alert: $shown"
+    grep -qP '\tlabel\tNo se ha puesto en marcha el avance hacia adelante' <<<"$shown" ||
+        fail "the alert does not hold the message: $shown"
+    # Pause stops with the box holding the keyboard, as everywhere.
+    xdotool key Pause
+    expect_writes 0x00 0x00
+    wait_for 5 no_message_box || fail "the box outlived its problem"
+    "$XCLOSE" "$WID"
+    expect_exit 0
+    ;;
+*)
+    fail "unknown case $1"
+    ;;
+esac
+pass "$1"

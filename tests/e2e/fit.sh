@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# The console on a small screen: its window keeps its layout's position where it fits and moves
+# only as far as needed so that all of it is on the screen, where it works as anywhere.
+# Usage: fit.sh CASE
+# E2E_LIB: the same cases on another platform (tests/win32/wine.sh).
+source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
+
+case "$1" in
+800x600)
+    start_x 800x600
+    start_console_window
+    eval "$(xdotool getwindowgeometry --shell "$WID" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+    # 704 wide at 167 would end at 871: moved left to end at the screen's edge; 140 + 385 fits.
+    [ "$((X + WIDTH))" -le 800 ] && [ "$((Y + HEIGHT))" -le 600 ] && [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] ||
+        fail "the window at $X,$Y ${WIDTH}x$HEIGHT is not whole on the 800x600 screen"
+    [ "$((X + WIDTH))" = 800 ] || fail "the window moved further than needed: it ends at $((X + WIDTH))"
+    [ "$Y" = 140 ] || fail "the window left its layout's height: at $Y"
+    # The right lamps are on the screen and follow their buttons.
+    click CierraGarra
+    expect_writes 0x00 0x83
+    expect_lamps CierraGarra
+    click BitBtn5
+    expect_writes 0x00 0x83 0x00
+    expect_lamps ""
+    ;;
+scaled-150-on-1366x768)
+    # At 150 % the window is 1056 x 578 screen pixels: at its layout's 140 (210 on the screen)
+    # its bottom would pass 768, so it moves up, and only so far.
+    [ "$RELAYSIM" != none ] || fail "a case for Qt's own scaling"
+    start_x 1366x768
+    QT_SCALE_FACTOR=1.5 start_console_window
+    eval "$(xdotool getwindowgeometry --shell "$WID" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+    [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ "$((X + WIDTH))" -le 1366 ] && [ "$((Y + HEIGHT))" -le 768 ] ||
+        fail "the window at $X,$Y ${WIDTH}x$HEIGHT is not whole on the 1366x768 screen"
+    [ "$((Y + HEIGHT))" -ge 766 ] || fail "the window moved further than needed: it ends at $((Y + HEIGHT))"
+    # 167 x 1.5, rounded either way.
+    [ "$X" -ge 250 ] && [ "$X" -le 251 ] || fail "the window left its layout's left edge: at $X"
+    ;;
+*)
+    fail "unknown case $1"
+    ;;
+esac
+pass "$1"

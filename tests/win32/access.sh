@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# The Windows console for a screen reader, under Wine: every button's window text (what a
+# Windows screen reader reads as its name) names it in the operator's words, the stops as stops
+# with their group, and each lamp's text window names its motion and its state.
+# Usage: access.sh CASE
+source "$(dirname "$0")/wine.sh"
+
+start_x 1400x900
+
+# The console's windows as list-windows.exe sees them: class, left, top, width, height, text.
+windows() {
+    wine "$WIN32_BUILD/tests/list-windows.exe" "Control de Grua Excavadora" 2>/dev/null | tr -d '\r'
+}
+# How many windows of class $1 have the text $2.
+count_named() {
+    windows | awk -F'\t' -v c="$1" -v t="$2" '$1 == c && $6 == t' | wc -l
+}
+named_once() { [ "$(count_named "$1" "$2")" = 1 ]; }
+
+case "$1" in
+accessible-names)
+    start_console_window
+    for stop in "Paro, tracción" "Paro, pistón neumático"; do
+        [ "$(count_named Button "$stop")" = 4 ] || fail "not four stops named «$stop»: $(windows)"
+    done
+    for motion in "Tracción derecha" "Tracción izquierda" "Avance adelante" "Avance atrás" \
+                  "Subir brazo" "Bajar brazo" "Abrir garra" "Cerrar garra" "Salir"; do
+        named_once Button "$motion" || fail "no button named «$motion»: $(windows)"
+    done
+    [ -z "$(windows | awk -F'\t' '$1 == "Button" && $6 == ""')" ] || fail "a button without a name"
+    named_once Static "Piloto avance adelante: OFF" || fail "the lamp of Adelante is not named: $(windows)"
+    click Adelante
+    expect_writes 0x00 0x33
+    expect_lamps Adelante
+    wait_for 5 named_once Static "Piloto avance adelante: ON" || fail "the lamp's name does not say ON"
+    [ "$(windows | awk -F'\t' '$1 == "Static" && $6 ~ /: ON$/' | wc -l)" = 1 ] || fail "more than one lamp named ON"
+    click BitBtn1
+    expect_writes 0x00 0x33 0x00
+    wait_for 5 named_once Static "Piloto avance adelante: OFF" || fail "the lamp's name does not say OFF after PARO"
+    ;;
+dpi-144)
+    # The manifest says the console scales itself, and at 144 pixels per inch (150 %) it does:
+    # the window and each control 1.5 times the size and position they have at 96, sharp.
+    grep -qaF '<dpiAware>true</dpiAware>' "$WIN32_BUILD/control-grua.exe" || fail "the manifest does not declare DPI awareness"
+    start_console_window
+    windows >"$WORK/at-96"
+    "$XCLOSE" "$WID"
+    expect_exit 0
+    wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1
+    wine reg add 'HKCC\Software\Fonts' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1
+    : >"$BOARD_LOG"
+    # Mapped, and built whole: its lamps are no longer where the layout's pixels put them.
+    start_console_window_mapped
+    all_built() { [ "$(windows | wc -l)" = "$(wc -l <"$WORK/at-96")" ]; }
+    wait_for 10 all_built || true
+    windows >"$WORK/at-144"
+    [ "$(wc -l <"$WORK/at-96")" -gt 30 ] && [ "$(wc -l <"$WORK/at-96")" = "$(wc -l <"$WORK/at-144")" ] ||
+        fail "not the same windows at 96 and 144: $(wc -l <"$WORK/at-96") and $(wc -l <"$WORK/at-144")"
+    # Each number 1.5 times, give or take the rounding of one pixel; the top-level window's size
+    # too (its frame is Wine's, of a fixed size, on top of the client area).
+    wrong=$(paste "$WORK/at-96" "$WORK/at-144" | awk -F'\t' '
+        { for (i = 2; i <= 5; i++) { want = $i * 1.5; got = $(i + 6);
+              if (got < want - 1 || got > want + 1) print NR ": " $1 " " $6 " field " i ": " $i " at 96, " got " at 144" } }')
+    [ -z "$wrong" ] || fail "not scaled by 1.5: $wrong"
+    # And it still works there: the lamp beside its button lights.
+    read -r x y <<<"${AT[Adelante]}"
+    xdotool mousemove --window "$WID" $((x * 3 / 2 + CLIENT_X)) $((y * 3 / 2 + CLIENT_Y)) sleep 0.15 click 1
+    expect_writes 0x00 0x33
+    ;;
+focus-ring)
+    # The focus ring on Traccion Der. (its top edge on row 69 of the client area under Wine): two
+    # solid rows 3 and 4 inside that edge, right of the caption, in the text colour, with the face
+    # light above and below them.
+    start_console_window
+    shot=$(screenshot ring)
+    brightness() { # client x y
+        # shellcheck disable=SC2046
+        convert "$shot" -crop "1x1+$(on_screen "$1 $2" | tr ' ' '+')" +repage -colorspace gray -format '%[fx:int(100*mean)]' info:
+    }
+    for x in 190 200 210; do
+        for y in 72 73; do
+            [ "$(brightness $x $y)" -le 20 ] || fail "no focus ring at $x,$y: brightness $(brightness $x $y)"
+        done
+        [ "$(brightness $x 75)" -ge 60 ] && [ "$(brightness $x 71)" -ge 60 ] || fail "the face below the ring is not light at $x"
+    done
+    ;;
+*)
+    fail "unknown case $1"
+    ;;
+esac
+pass "$1"
