@@ -25,14 +25,23 @@ std::unique_ptr<PortOutput> OpenRelayPort(std::uint16_t port)
     return testOpener ? testOpener(port) : OpenSystemRelayPort(port);
 }
 
+// The one keeper of the relay port, made by the first write. Constructed before the net's exit
+// hook is registered, so the hook runs first at exit.
+PortKeeper* Keeper(std::uint16_t port)
+{
+    static PortKeeper kept([port] { return OpenRelayPort(port); }, TellTheSafetyNet);
+    return &kept;
+}
+
+PortKeeper* madeKeeper = nullptr;
+
 void Write(std::uint16_t port, std::uint16_t value)
 {
     if (replacement) {
         replacement->Write(port, value);
         return;
     }
-    // Constructed before the net's exit hook is registered, so the hook runs first at exit.
-    static PortKeeper kept([port] { return OpenRelayPort(port); }, TellTheSafetyNet);
+    PortKeeper& kept = *(madeKeeper = Keeper(port));
     kept.Port();
     safety_net::WriteInProgress write(static_cast<RelayPattern>(value & 0xFF));
     kept.Write(port, value);
@@ -51,6 +60,13 @@ void WritePort(std::uint16_t port, std::uint16_t value)
             throw;
         refused.RaiseFor(static_cast<RelayPattern>(value & 0xFF));
     }
+}
+
+std::string RelayPortDevice()
+{
+    if (replacement)
+        return replacement->Device();
+    return madeKeeper && madeKeeper->IsOpen() ? madeKeeper->Port().Device() : std::string();
 }
 
 ScopedRelayPortReplacement::ScopedRelayPortReplacement(PortOutput& port) : previous_(replacement)

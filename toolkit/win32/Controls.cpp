@@ -242,10 +242,26 @@ TControl::~TControl()
         Controls().erase(found);
 }
 
+namespace {
+
+// An edit control breaks its lines at "\r\n" only; the toolkit's texts end theirs in "\n".
+std::wstring WithLineEnds(std::wstring text, const wchar_t* from, const wchar_t* to)
+{
+    const std::wstring old(from);
+    const std::wstring replacement(to);
+    for (std::size_t at = text.find(old); at != std::wstring::npos; at = text.find(old, at + replacement.size()))
+        text.replace(at, old.size(), replacement);
+    return text;
+}
+
+} // namespace
+
 void TControl::SetText(const std::string& text)
 {
     // The same text again changes nothing: a static control would repaint it at once.
     std::wstring wide = Widen(text);
+    if (native_->kind == Native::Kind::Memo)
+        wide = WithLineEnds(std::move(wide), L"\n", L"\r\n");
     if (wide == native_->caption)
         return;
     native_->caption = std::move(wide);
@@ -257,6 +273,8 @@ std::string TControl::Text() const
     HWND hwnd = HwndOf(*this);
     std::wstring text(std::size_t(GetWindowTextLengthW(hwnd)) + 1, L'\0');
     text.resize(std::size_t(GetWindowTextW(hwnd, text.data(), int(text.size()))));
+    if (native_->kind == Native::Kind::Memo)
+        text = WithLineEnds(std::move(text), L"\r\n", L"\n");
     return Narrow(text);
 }
 
@@ -362,6 +380,11 @@ bool TControl::Focused() const
     return GetFocus() == HwndOf(*this);
 }
 
+void TControl::SetFocus()
+{
+    ::SetFocus(HwndOf(*this));
+}
+
 TGroupBox::TGroupBox(std::string name, TControl& parent)
     : TControl(std::move(name), &parent,
                NativeChild(Native::Kind::GroupBox, L"BUTTON", BS_GROUPBOX | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, parent))
@@ -372,6 +395,16 @@ TGroupBox::TGroupBox(std::string name, TControl& parent)
 TLabel::TLabel(std::string name, TControl& parent)
     : TControl(std::move(name), &parent, NativeChild(Native::Kind::Label, L"STATIC", SS_LEFT | SS_NOPREFIX, 0, parent))
 {
+}
+
+TMemo::TMemo(std::string name, TControl& parent)
+    : TControl(std::move(name), &parent,
+               NativeChild(Native::Kind::Memo, L"EDIT",
+                           ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | WS_BORDER, 0, parent))
+{
+    // Drawn on the colour of text to read, not on the form's: a read-only edit asks its
+    // colours as a static control does.
+    GetNative().color = clWindow;
 }
 
 TShape::TShape(std::string name, TControl& parent)
