@@ -23,7 +23,8 @@ const ControlStyle kAnswerButton{.cursor = crHandPoint};
 const ControlStyle kStopButton{.glyph = &wiring_images::StopGlyph, .numGlyphs = 2, .cursor = crHandPoint, .actsOnPress = true};
 const ControlStyle kExitButton{.kind = bkAbort, .cursor = crHandPoint};
 
-// The window fits a screen of 800 x 600 with its taskbar: its outer frame ends at 792 x 560.
+// The window fits a screen of 800 x 600 with its taskbar: its outer frame ends at 792 x 528,
+// which leaves room below it for the simulated board on 1024 x 768.
 const ControlSpec kControls[] = {
     {"Aviso", "TLabel", "", 12, 6, 754, 34, "Antes de activar nada: corte la alimentación de potencia de la máquina (motores y válvulas)\ny deje alimentada solo la placa de relés. En esta prueba solo deben sonar los relés.", "", -1, "", &kWarning},
     {"GroupBox1", "TGroupBox", "", 12, 44, 642, 140, "Paso", "", 0, "", &kGroupBox},
@@ -46,11 +47,11 @@ const ControlSpec kControls[] = {
     {"Varios", "TBitBtn", "GroupBox1", 498, 106, 56, 25, "Varios", "Se ha activado más de un relé: márquelos uno a uno", 10, "VariosClick", &kAnswerButton},
     {"Confirmar", "TBitBtn", "GroupBox1", 558, 106, 74, 25, "Confirmar", "Da por buenos los relés marcados", 11, "ConfirmarClick", &kAnswerButton},
     {"Apagar", "TBitBtn", "", 664, 50, 102, 134, "Apagar", "Pone el puerto a 0; la prueba sigue en su paso", 1, "ApagarClick", &kStopButton},
-    {"GroupBox2", "TGroupBox", "", 12, 190, 754, 290, "Resumen", "", 2, "", &kGroupBox},
-    {"Resultado", "TMemo", "GroupBox2", 10, 20, 734, 262, "", "", -1, "", &kText},
-    {"Registro", "TLabel", "", 12, 485, 566, 40, "", "", -1, "", &kText},
-    {"Copiar", "TBitBtn", "", 590, 490, 90, 25, "Copiar", "Copia el resumen al portapapeles", 3, "CopiarClick", &kStepButton},
-    {"Salir", "TBitBtn", "", 690, 490, 76, 25, "Salir", "Salir", 4, "SalirClick", &kExitButton},
+    {"GroupBox2", "TGroupBox", "", 12, 190, 754, 258, "Resumen", "", 2, "", &kGroupBox},
+    {"Resultado", "TMemo", "GroupBox2", 10, 20, 734, 230, "", "", -1, "", &kText},
+    {"Registro", "TLabel", "", 12, 453, 566, 40, "", "", -1, "", &kText},
+    {"Copiar", "TBitBtn", "", 590, 458, 90, 25, "Copiar", "Copia el resumen al portapapeles", 3, "CopiarClick", &kStepButton},
+    {"Salir", "TBitBtn", "", 690, 458, 76, 25, "Salir", "Salir", 4, "SalirClick", &kExitButton},
 };
 
 const FormSpec kWindow{
@@ -58,7 +59,7 @@ const FormSpec kWindow{
     .left = 8,
     .top = 8,
     .width = 784,
-    .height = 552,
+    .height = 520,
     .color = clBtnFace,
     .font = kWindowFont,
     .icon = &wiring_images::ApplicationIcon,

@@ -212,7 +212,13 @@ RelayPattern LineBit(int line)
 std::string LineName(int line)
 {
     // The data lines leave the DB-25 connector on pins 2 to 9, D0 first.
-    return "D" + std::to_string(line) + " (patilla " + std::to_string(line + 2) + ")";
+    // Appended piece by piece: GCC 12 warns falsely about a chain of + starting from a literal.
+    std::string name = "D";
+    name += std::to_string(line);
+    name += " (patilla ";
+    name += std::to_string(line + 2);
+    name += ")";
+    return name;
 }
 
 std::string RelayNames(RelaySet relays)

@@ -28,7 +28,7 @@ declare -A AT=(
     [Activar]="67 128" [Repetir]="163 128" [Anterior]="259 128" [SinCable]="365 128" [Reiniciar]="589 128"
     [RL1]="47 162" [RL2]="101 162" [RL3]="155 162" [RL4]="209 162" [RL5]="263 162" [RL6]="317 162"
     [RL7]="371 162" [RL8]="425 162" [Ninguno]="476 162" [Varios]="538 162" [Confirmar]="607 162"
-    [Apagar]="715 117" [Copiar]="635 502" [Salir]="728 502"
+    [Apagar]="715 117" [Copiar]="635 470" [Salir]="728 470"
 )
 
 # The relay each line reaches, "RLn" or "Ninguno", as the case's wiring has it: D0 RL1 ... D7 RL8
