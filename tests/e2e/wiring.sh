@@ -113,7 +113,7 @@ expect_summary() {
     [ -n "$record" ] || fail "no record file: $(ls -la "$(documents)") $(cat "$CHECK_OUT")"
     local first
     first=$(head -n1 "$record" | tr -d '\r' | sed 's/^\xEF\xBB\xBF//')
-    [ "$first" = "$(head -n1 "$CHECK_OUT")" ] || fail "the record does not lead with the verdict: [$first]"
+    [ "$first" = "$(head -n1 "$CHECK_OUT" | tr -d '\r')" ] || fail "the record does not lead with the verdict: [$first]"
     for fragment in "$@" "Técnico: " "Puerto: 0x378" "Respuestas:"; do
         grep -qF -- "$fragment" "$record" || fail "the record does not say «$fragment»: $(cat "$record")"
     done
@@ -151,7 +151,7 @@ correct)
     start_check
     walk
     expect_summary "Cableado correcto" "D7 (patilla 9): RL8, correcto"
-    [ "$(head -n1 "$CHECK_OUT")" = "Cableado correcto" ] || fail "the verdict is not first: $(head -n1 "$CHECK_OUT")"
+    [ "$(head -n1 "$CHECK_OUT" | tr -d '\r')" = "Cableado correcto" ] || fail "the verdict is not first: $(head -n1 "$CHECK_OUT")"
     grep -q 'debería' "$CHECK_OUT" && fail "a fault in a correct wiring: $(cat "$CHECK_OUT")"
     finish
     ;;
@@ -178,7 +178,7 @@ crossed-across-the-pairs)
     expect_summary "Cableado incorrecto: 1 fallo" "No dé potencia a la máquina hasta corregir el cableado" \
         "D1 (patilla 3) activa RL3 y D2 (patilla 4) activa RL2: están cruzados" \
         "Avance Adel.: los dos pares de sentido a la vez: peligro (activaría RL1, RL3, RL5 y RL6)"
-    [ "$(sed -n 2p "$CHECK_OUT")" = "No dé potencia a la máquina hasta corregir el cableado: alguna orden pondría los dos pares de sentido a la vez." ] ||
+    [ "$(sed -n 2p "$CHECK_OUT" | tr -d '\r')" = "No dé potencia a la máquina hasta corregir el cableado: alguna orden pondría los dos pares de sentido a la vez." ] ||
         fail "the danger line is not second: $(sed -n 2p "$CHECK_OUT")"
     finish
     ;;
@@ -376,6 +376,17 @@ console-refused-while-the-check-runs | check-refused-while-the-console-runs)
         [ -z "$(visible_window "$second_title")" ] || fail "the second program showed its window"
         speaks_of_itself
     }
+    # The refused program's box stands beside its own window's place, clear of the first's window.
+    box_clear_of_first() {
+        local box
+        box=$(wait_box "$WINDOW_WAIT")
+        eval "$(xdotool getwindowgeometry --shell "$box" | sed 's/^/B/')"
+        eval "$(xdotool getwindowgeometry --shell "$WID" | sed 's/^/F/')"
+        if (( BX < FX + FWIDTH && FX < BX + BWIDTH && BY < FY + FHEIGHT && FY < BY + BHEIGHT )); then
+            fail "the box at $BX,$BY ${BWIDTH}x$BHEIGHT covers the first program's window at $FX,$FY ${FWIDTH}x$FHEIGHT"
+        fi
+        return 0
+    }
     # The first program goes on working: it wrote nothing more, and the check still switches a line.
     first_goes_on() {
         expect_writes 0x00
@@ -400,6 +411,7 @@ console-refused-while-the-check-runs | check-refused-while-the-console-runs)
             wine "$WORK/second/$(basename "$second")" >"$WORK/second.out" 2>"$CONSOLE_ERR" &
         second_pid=$!
         STARTED+=("$second_pid")
+        box_clear_of_first
         dismiss_box "$WINDOW_WAIT"
         status=0
         wait "$second_pid" || status=$?
@@ -433,6 +445,7 @@ EOF
     WID=$(wait_window "$first_title")
     expect_writes 0x00
     touch "$WORK/go"
+    box_clear_of_first
     dismiss_box 10
     wait_for 10 test -s "$WORK/second.status" || fail "the second program did not end"
     refused_as_second "$(cat "$WORK/second.status")"

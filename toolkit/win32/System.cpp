@@ -6,13 +6,27 @@
 #include "toolkit/win32/Text.h"
 
 #include <windows.h>
-#define SECURITY_WIN32
-#include <security.h>
-#include <shlobj.h>
 
 #include <string>
 
 namespace {
+
+// The shell's and the security library's functions are looked up when asked for, not imported:
+// every Windows from XP on has them, but the headers for XP hide them behind other versions.
+template <class Function>
+Function SystemFunction(const wchar_t* library, const char* name)
+{
+    HMODULE module = GetModuleHandleW(library);
+    if (!module)
+        module = LoadLibraryW(library);
+    return module ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
+}
+
+using GetFolderPathFunction = HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, wchar_t*);
+using GetUserNameExFunction = BOOLEAN(WINAPI*)(int, wchar_t*, ULONG*);
+constexpr int kPersonalFolder = 0x0005; // CSIDL_PERSONAL: the user's Documents
+constexpr DWORD kFolderAsItIsNow = 0;   // SHGFP_TYPE_CURRENT
+constexpr int kDisplayName = 3;         // NameDisplay: the user's full name
 
 std::string ErrorText(const char* what, const std::string& path, DWORD error)
 {
@@ -37,7 +51,8 @@ std::wstring WithCrLf(const std::string& text)
 std::string DocumentsFolder()
 {
     wchar_t path[MAX_PATH] = {};
-    if (SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, path) != S_OK)
+    const auto getFolderPath = SystemFunction<GetFolderPathFunction>(L"shell32.dll", "SHGetFolderPathW");
+    if (!getFolderPath || getFolderPath(nullptr, kPersonalFolder, nullptr, kFolderAsItIsNow, path) != S_OK)
         return {};
     return Narrow(path);
 }
@@ -62,7 +77,8 @@ std::string UserRealName()
 {
     wchar_t name[256] = {};
     ULONG size = 256;
-    if (GetUserNameExW(NameDisplay, name, &size) && name[0])
+    const auto getUserNameEx = SystemFunction<GetUserNameExFunction>(L"secur32.dll", "GetUserNameExW");
+    if (getUserNameEx && getUserNameEx(kDisplayName, name, &size) && name[0])
         return Narrow(name);
     DWORD login = 256;
     if (GetUserNameW(name, &login) && name[0])
