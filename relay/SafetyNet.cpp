@@ -1,4 +1,5 @@
 #include "relay/SafetyNet.h"
+#include "relay/RelayUser.h"
 
 #include "relay/SafetyNetState.h"
 #include "toolkit/Exception.h"
@@ -47,7 +48,8 @@ void SwitchOffAtExit(bool portReachable, bool (*writeZero)())
         mayBeOn.store(false);
         return;
     }
-    std::fputs("control-grua: al terminar no se ha podido poner a 0 el puerto de relés; puede que la máquina "
+    std::fputs(TheRelayUser().name, stderr);
+    std::fputs(": al terminar no se ha podido poner a 0 el puerto de relés; puede que la máquina "
                "siga en movimiento: corte su alimentación.\n",
                stderr);
 }
@@ -58,7 +60,7 @@ WriteInProgress::WriteInProgress(std::uint8_t pattern) : pattern_(pattern)
     unsigned current = gate.load();
     do {
         if (current & kTakenOver)
-            throw Exception("no se ha escrito en el puerto de relés, porque la consola está terminando");
+            throw Exception("no se ha escrito en el puerto de relés, porque " + std::string(TheRelayUser().called) + " está terminando");
     } while (!gate.compare_exchange_weak(current, current | kWriting));
     writingHere = true;
     if (pattern != 0)

@@ -1,4 +1,5 @@
 #include "relay/linux/PpdevPort.h"
+#include "relay/RelayUser.h"
 
 #include "relay/PortErrors.h"
 #include "relay/linux/PortHolder.h"
@@ -44,7 +45,7 @@ PortRefusal OpenRefusal(int error, const std::string& port, const std::string& u
     switch (error) {
     case EACCES:
     case EPERM:
-        return {"la consola no tiene permiso para usar el puerto paralelo " + port, remedy::JoinGroupLp(user)};
+        return {std::string(TheRelayUser().called) + " no tiene permiso para usar el puerto paralelo " + port, remedy::JoinGroupLp(user)};
     case ENOENT:
     case ENODEV:
     case ENXIO:
@@ -62,7 +63,7 @@ PortRefusal ClaimRefusal(int error, const std::string& port, const std::string& 
     switch (error) {
     case EACCES:
     case EPERM:
-        return {"la consola no tiene permiso para usar el puerto paralelo " + port, remedy::JoinGroupLp(user)};
+        return {std::string(TheRelayUser().called) + " no tiene permiso para usar el puerto paralelo " + port, remedy::JoinGroupLp(user)};
     default:
         return {"el puerto paralelo " + port + " no se ha podido tomar", remedy::CheckPort};
     }

@@ -1,4 +1,5 @@
 #include "relay/win32/PortClaim.h"
+#include "relay/RelayUser.h"
 
 #include "relay/PortErrors.h"
 
@@ -40,6 +41,6 @@ void ClaimRelayPortForLife(std::uint16_t address)
         ThrowPortError({"el puerto paralelo " + HexAddress(address) +
                             " lo tiene otro programa, quizá otra consola abierta en este PC",
                         remedy::CloseOtherProgram, call, int(error)});
-    ThrowPortError({"Windows no ha dejado reservar el puerto paralelo " + HexAddress(address) + " para la consola",
+    ThrowPortError({"Windows no ha dejado reservar el puerto paralelo " + HexAddress(address) + " para " + std::string(TheRelayUser().called),
                     remedy::CheckPort, call, int(error)});
 }
