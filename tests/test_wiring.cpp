@@ -571,6 +571,15 @@ private slots:
             const QRect parent = row.parent.empty() ? client : QRect(QPoint(0, 0), placed[row.parent].size());
             const QRect rect(row.left, row.top, row.width, row.height);
             QVERIFY2(parent.contains(rect), row.name.data());
+            // No control stands on another of the same parent.
+            for (const ControlSpec& other : layout.controls) {
+                if (other.name == row.name)
+                    break;
+                if (other.parent == row.parent)
+                    QVERIFY2(!rect.intersects(QRect(other.left, other.top, other.width, other.height)),
+                             qPrintable(QString::fromUtf8(row.name.data(), int(row.name.size())) + " on " +
+                                        QString::fromUtf8(other.name.data(), int(other.name.size()))));
+            }
             placed[row.name] = rect;
         }
     }

@@ -25,9 +25,9 @@ mkdir -p "$HOME"
 
 # Client coordinates of the middle of each control of the check's window.
 declare -A AT=(
-    [Activar]="67 128" [Repetir]="163 128" [Anterior]="259 128" [SinCable]="365 128" [Reiniciar]="589 128"
-    [RL1]="47 162" [RL2]="101 162" [RL3]="155 162" [RL4]="209 162" [RL5]="263 162" [RL6]="317 162"
-    [RL7]="371 162" [RL8]="425 162" [Ninguno]="476 162" [Varios]="538 162" [Confirmar]="607 162"
+    [Activar]="67 132" [Repetir]="163 132" [Anterior]="259 132" [SinCable]="365 132" [Reiniciar]="589 132"
+    [RL1]="47 164" [RL2]="101 164" [RL3]="155 164" [RL4]="209 164" [RL5]="263 164" [RL6]="317 164"
+    [RL7]="371 164" [RL8]="425 164" [Ninguno]="483 164" [Varios]="542 164" [Confirmar]="608 164"
     [Apagar]="715 117" [Copiar]="635 470" [Salir]="728 470"
 )
 

@@ -153,7 +153,7 @@ SIM_PID=$!
 STARTED+=("$SIM_PID")
 WID=$(wait_window '^Prueba de cableado$' 20)
 expect_writes 0x00
-AT[Activar]="67 128" AT[Ninguno]="476 162" AT[SalirPrueba]="728 470"
+AT[Activar]="67 132" AT[Ninguno]="483 164" AT[SalirPrueba]="728 470"
 click Activar
 expect_writes 0x00 0x01
 grep -q '^write 2 0x01 .* relays none$' "$BOARD_LOG" || fail "the board's miswiring did not hold: $(cat "$BOARD_LOG")"
