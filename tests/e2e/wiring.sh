@@ -16,7 +16,8 @@ CHECK_OUT=$WORK/check.out
 ON_WINE=
 [ "$RELAYSIM" = none ] && ON_WINE=1
 
-start_x 1400x900
+# The board's placement is checked on a common small screen; every other case has room to spare.
+if [ "${1#wiring-}" = board-clear-of-the-check ]; then start_x 1024x768; else start_x 1400x900; fi
 
 # The technician's home, where the record goes: its documents folder on Linux (no XDG folder
 # there), the prefix's Documents under Wine.
@@ -280,6 +281,26 @@ cable-out-and-several)
         "D6 (patilla 8) activa a la vez RL7 y RL8: línea puenteada, debería activar solo RL7" \
         "Con el cable quitado: RL3"
     finish
+    ;;
+board-clear-of-the-check)
+    # On 1024x768 the board's window stands below the check, covering none of it, wholly on the
+    # screen; it speaks of the check, not of the console.
+    set_wiring ""
+    start_check --window
+    BOARD=$(wait_window "$BOARD_TITLE")
+    eval "$(xdotool getwindowgeometry --shell "$BOARD" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+    bx=$X by=$Y bw=$WIDTH bh=$HEIGHT
+    [ "$bx" -ge 0 ] && [ "$by" -ge 0 ] && [ $((bx + bw)) -le 1024 ] && [ $((by + bh)) -le 768 ] ||
+        fail "the board's window at ${bx},${by} ${bw}x${bh} is not wholly on the screen"
+    eval "$(xdotool getwindowgeometry --shell "$WID" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+    [ $((bx + bw)) -le "$X" ] || [ "$bx" -ge $((X + WIDTH)) ] || [ $((by + bh)) -le "$Y" ] || [ "$by" -ge $((Y + HEIGHT)) ] ||
+        fail "the board's window at ${bx},${by} ${bw}x${bh} covers the check at $X,$Y ${WIDTH}x$HEIGHT"
+    "$XCLOSE" "$WID"
+    wait_for 10 grep -q '^exit 0$' "$BOARD_LOG" || fail "the check did not end"
+    wait_for 5 bash -c 'xdotool getwindowname "$0" | grep -q "La prueba de cableado ha terminado con el estado 0"' "$BOARD" ||
+        fail "the board's window says «$(xdotool getwindowname "$BOARD")»"
+    "$XCLOSE" "$BOARD"
+    expect_exit 0
     ;;
 salir-while-a-line-is-on)
     set_wiring ""
