@@ -1,6 +1,7 @@
 // The wiring check's process entry: initialise the toolkit, create the window (whose creation
 // switches every relay off), and run the event loop until the window closes.
 
+#include "relay/RelayUser.h"
 #include "toolkit/Forms.h"
 #include "wiring/Prueba.h"
 
@@ -11,6 +12,8 @@
 
 int main(int argc, char** argv)
 {
+    // The port's messages speak of the wiring check, not of the console.
+    SetRelayUser({"la prueba de cableado", "control-grua-prueba"});
     TApplication application({"control-grua-prueba", "La prueba de cableado"});
     if (!ConfigurePortAtStart(argc, argv))
         return kBadSettingStatus;

@@ -1,4 +1,5 @@
 #include "relay/PortErrors.h"
+#include "relay/RelayUser.h"
 
 #include "relay/CommandTable.h"
 
@@ -8,9 +9,9 @@ namespace remedy {
 std::string JoinGroupLp(const std::string& user)
 {
     const std::string name = user.empty() ? kUserPlaceholder : user;
-    const std::string who = user.empty() ? "al usuario de la consola" : "al usuario «" + user + "»";
+    const std::string who = user.empty() ? "al usuario de " + std::string(TheRelayUser().called) : "al usuario «" + user + "»";
     return "Pida al técnico que añada " + who + " al grupo lp (sudo adduser " + name +
-           " lp); después, cierre la sesión, vuelva a entrar y abra la consola de nuevo.";
+           " lp); después, cierre la sesión, vuelva a entrar y abra " + std::string(TheRelayUser().called) + " de nuevo.";
 }
 const char* const LoadPpdev =
     "Pida al técnico que cargue el módulo ppdev del núcleo (sudo modprobe ppdev); después, vuelva a intentarlo.";
@@ -157,6 +158,6 @@ void ThrowPortGone(const PortRefusal& refusal)
 
 void ThrowNotTheRelayPort(std::uint16_t port, const std::string& relayPort)
 {
-    ThrowPortError({"la consola solo maneja el puerto de relés " + relayPort + ", no " + HexAddress(port),
+    ThrowPortError({std::string(TheRelayUser().called) + " solo maneja el puerto de relés " + relayPort + ", no " + HexAddress(port),
                     remedy::CheckPort, "escritura en " + HexAddress(port), 0});
 }

@@ -1,4 +1,5 @@
 #include "relay/SafetyNet.h"
+#include "relay/RelayUser.h"
 
 #include "relay/PortErrors.h"
 #include "relay/SafetyNetState.h"
@@ -84,7 +85,7 @@ WriteInProgress::WriteInProgress(std::uint8_t pattern) : pattern_(pattern), stal
     unsigned current = gate.load();
     do {
         if (current & kTakenOver)
-            throw Exception("no se ha escrito en el puerto de relés, porque el programa está terminando");
+            throw Exception("no se ha escrito en el puerto de relés, porque " + std::string(TheRelayUser().called) + " está terminando");
         // Set and tested in one word with the watchdog's stop: either the watchdog waits for this
         // write, or the write sees the stop. A stop (a 0) always goes through.
         if ((current & kStalled) && pattern != 0)

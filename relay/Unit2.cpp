@@ -27,15 +27,24 @@ std::unique_ptr<PortOutput> OpenRelayPort(std::uint16_t port)
     return testOpener ? testOpener(port) : OpenSystemRelayPort(port);
 }
 
+// The one keeper of the relay port, made by the first write. Constructed before the net's exit
+// hook is registered, so the hook runs first at exit. Opened at the configured address: a write
+// to any other is refused by the port itself.
+PortKeeper* Keeper(std::uint16_t)
+{
+    static PortKeeper kept([] { return OpenRelayPort(ConfiguredPortAddress()); }, TellTheSafetyNet);
+    return &kept;
+}
+
+PortKeeper* madeKeeper = nullptr;
+
 void Write(std::uint16_t port, std::uint16_t value)
 {
     if (replacement) {
         replacement->Write(port, value);
         return;
     }
-    // Constructed before the net's exit hook is registered, so the hook runs first at exit.
-    // Opened at the configured address: a write to any other is refused by the port itself.
-    static PortKeeper kept([] { return OpenRelayPort(ConfiguredPortAddress()); }, TellTheSafetyNet);
+    PortKeeper& kept = *(madeKeeper = Keeper(port));
     kept.Port();
     safety_net::WriteInProgress write(static_cast<RelayPattern>(value & 0xFF));
     kept.Write(port, value);
@@ -63,6 +72,13 @@ void WritePort(std::uint16_t port, std::uint16_t value)
             throw;
         refused.RaiseFor(static_cast<RelayPattern>(value & 0xFF));
     }
+}
+
+std::string RelayPortDevice()
+{
+    if (replacement)
+        return replacement->Device();
+    return madeKeeper && madeKeeper->IsOpen() ? madeKeeper->Port().Device() : std::string();
 }
 
 ScopedRelayPortReplacement::ScopedRelayPortReplacement(PortOutput& port) : previous_(replacement)

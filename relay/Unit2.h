@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // The relay byte: bit n-1 energises relay RLn, wired to data line Dn-1 of the parallel port
 // (connector pins 2 to 9). 0 de-energises every relay.
@@ -18,3 +19,7 @@ constexpr std::uint16_t RelayPortAddress = 0x378;
 // that opens it afresh. Raises an Exception when the system refuses the port or the write, or
 // when `port` is not the configured address.
 void WritePort(std::uint16_t port, std::uint16_t value);
+
+// How the port that WritePort holds now is reached ("/dev/parport0", the driver library): for
+// the wiring check's record. Empty while no port is open.
+std::string RelayPortDevice();

@@ -4,6 +4,7 @@
 #include "FakeSystemCalls.h"
 #include "support/KeptFakePort.h"
 #include "relay/PortSeam.h"
+#include "relay/RelayUser.h"
 #include "relay/linux/DirectIoPort.h"
 #include "relay/linux/PortChoice.h"
 #include "relay/PortErrors.h"
@@ -256,6 +257,25 @@ private slots:
                          !atStart.contains("sigue moviéndose"),
                      qPrintable(atStart));
         }
+    }
+
+    // The wiring check drives the same port: its refusals speak of it, not of the console.
+    void aRefusalNamesTheProgramThatDrivesThePort()
+    {
+        SetRelayUser({"la prueba de cableado", "control-grua-prueba"});
+        for (const char* step : {"open", "ioperm", "capset"}) {
+            FakeSystemCalls system;
+            system.nodes.insert("/dev/parport0");
+            if (std::string(step) == "open")
+                system.files[kProc + "parport0/base-addr"] = "888\t1912\n";
+            (std::string(step) == "open" ? system.openError : std::string(step) == "ioperm" ? system.ioPermError
+                                                                                              : system.dropError) = EPERM;
+            KeptFakePort kept(system);
+            ScopedRelayPortReplacement seam(kept);
+            const QString message = MessageOf([] { WritePort(RelayPortAddress, 0); });
+            QVERIFY2(message.contains("la prueba de cableado") && !message.contains("la consola"), qPrintable(message));
+        }
+        SetRelayUser({});
     }
 
     void ppdevRefusalsLeaveNothingBehind_data()

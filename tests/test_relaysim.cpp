@@ -4,6 +4,9 @@
 #include "BoardFaults.h"
 #include "BoardPreload.h"
 #include "BoardWindow.h"
+#include "panel/Unit1.h"
+#include "toolkit/FormLayout.h"
+#include "wiring/Prueba.h"
 
 #include <QApplication>
 #include <QFile>
@@ -126,34 +129,49 @@ private slots:
             QCOMPARE(faults.GoneAt(attempt), away.contains(attempt));
     }
 
-    void theWindowStandsBesideTheConsoleWhollyOnTheScreen_data()
+    void theWindowStandsBesideItsProgramWhollyOnTheScreen_data()
     {
+        QTest::addColumn<QString>("program");
         QTest::addColumn<QRect>("screen");
         QTest::addColumn<QString>("where");
-        QTest::newRow("1400x800: to the right") << QRect(0, 0, 1400, 800) << "right";
-        QTest::newRow("1920x1080: to the right") << QRect(0, 0, 1920, 1080) << "right";
-        QTest::newRow("1280x1024: below") << QRect(0, 0, 1280, 1024) << "below";
-        QTest::newRow("1024x768: below") << QRect(0, 0, 1024, 768) << "below";
-        QTest::newRow("800x600: over the console's bottom") << QRect(0, 0, 800, 600) << "over";
+        const QString console = "/usr/bin/control-grua";
+        const QString check = "/usr/bin/control-grua-prueba";
+        QTest::newRow("console, 1400x800: to the right") << console << QRect(0, 0, 1400, 800) << "right";
+        QTest::newRow("console, 1920x1080: to the right") << console << QRect(0, 0, 1920, 1080) << "right";
+        QTest::newRow("console, 1280x1024: below") << console << QRect(0, 0, 1280, 1024) << "below";
+        QTest::newRow("console, 1024x768: below") << console << QRect(0, 0, 1024, 768) << "below";
+        QTest::newRow("console, 800x600: over the console's bottom") << console << QRect(0, 0, 800, 600) << "over";
+        QTest::newRow("check, 1920x1080: to the right") << check << QRect(0, 0, 1920, 1080) << "right";
+        QTest::newRow("check, 1280x1024: to the right") << check << QRect(0, 0, 1280, 1024) << "right";
+        QTest::newRow("check, 1024x768: below") << check << QRect(0, 0, 1024, 768) << "below";
+        QTest::newRow("check, 1024x768 with a taskbar: below") << check << QRect(0, 0, 1024, 738) << "below";
+        QTest::newRow("check, 800x600: on the screen") << check << QRect(0, 0, 800, 600) << "on";
     }
 
-    void theWindowStandsBesideTheConsoleWhollyOnTheScreen()
+    void theWindowStandsBesideItsProgramWhollyOnTheScreen()
     {
+        QFETCH(QString, program);
         QFETCH(QRect, screen);
         QFETCH(QString, where);
-        const QRect console(167, 140, 704, 385);
-        BoardWindow window(true, screen);
-        window.show();
-        const QRect board = window.frameGeometry();
+        const FormSpec& layout = program.endsWith("prueba") ? TPruebaLayout() : TfsLayout();
+        const QRect window(layout.left, layout.top, layout.width, layout.height);
+        BoardWindow window_(true, screen, program.toStdString());
+        window_.show();
+        const QRect board = window_.frameGeometry();
         const QString text = QString("%1,%2 %3x%4").arg(board.x()).arg(board.y()).arg(board.width()).arg(board.height());
         QVERIFY2(screen.contains(board), qPrintable(text));
-        QVERIFY2(board.size().expandedTo(window.minimumSizeHint()) == board.size(), qPrintable(text));
+        QVERIFY2(window_.size().expandedTo(window_.minimumSizeHint()) == window_.size(), qPrintable(text));
         if (where == "right")
-            QVERIFY2(board.left() > console.right() && board.top() == console.top(), qPrintable(text));
+            QVERIFY2(board.left() > window.right() && board.top() == window.top(), qPrintable(text));
         if (where == "below")
-            QVERIFY2(board.top() > console.bottom() && board.left() == console.left(), qPrintable(text));
+            QVERIFY2(board.top() > window.bottom() && board.left() == window.left(), qPrintable(text));
         if (where == "over")
-            QVERIFY2(board.intersects(console) && board.top() > console.center().y(), qPrintable(text));
+            QVERIFY2(board.intersects(window) && board.top() > window.center().y(), qPrintable(text));
+        // It names the program it runs, and the connector's pins as the check does.
+        QCOMPARE(window_.findChild<QLabel*>("console")->text(),
+                 program.endsWith("prueba") ? QString("La prueba de cableado está en marcha.") : QString("La consola está en marcha."));
+        for (QLabel* label : window_.findChildren<QLabel*>())
+            QVERIFY2(!label->text().contains("pin"), qPrintable(label->text()));
     }
 
     void theWindowShowsTheByteOnThePort_data()

@@ -15,7 +15,11 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -93,6 +97,38 @@ private slots:
         const ControlSpec rows[] = {{"Boton", "TBitBtn", "", 1, 1, 50, 20, "A", "", 0, "", &kPlain},
                                     {"Boton", "TBitBtn", "", 1, 30, 50, 20, "B", "", 1, "", &kPlain}};
         QVERIFY(BuildError(rows, {}).contains("«Boton»"));
+    }
+
+    // A text of many lines, as a summary to read and copy: it keeps its lines, scrolls, can be
+    // selected and cannot be changed; a long label goes on in its next line, as on Windows.
+    void aMemoHoldsLinesToReadAndALabelWraps()
+    {
+        TForm form;
+        const ControlSpec rows[] = {{"Texto", "TMemo", "", 1, 1, 150, 40, "", "", -1, "", &kPlain},
+                                    {"Etiqueta", "TLabel", "", 1, 50, 60, 40, "", "", -1, "", &kPlain}};
+        BuildForm(form, TestWindow(rows), {});
+        form.Show();
+        QString text;
+        for (int line = 1; line <= 20; ++line)
+            text += QString("Línea %1\n").arg(line);
+        form.Component<TMemo>("Texto").SetText(text.toStdString());
+        QCOMPARE(QString::fromStdString(form.Component<TMemo>("Texto").Text()), text);
+        auto* memo = qobject_cast<QPlainTextEdit*>(WidgetOf(*form.FindComponent("Texto")));
+        QVERIFY(memo && memo->isReadOnly());
+        QVERIFY(memo->textInteractionFlags() & Qt::TextSelectableByMouse);
+        QVERIFY(memo->verticalScrollBar()->maximum() > 0);
+        auto* label = qobject_cast<QLabel*>(WidgetOf(*form.FindComponent("Etiqueta")));
+        QVERIFY(label && label->wordWrap());
+        // The focus goes where it is sent.
+        const ControlSpec button[] = {{"Boton", "TBitBtn", "", 1, 1, 50, 20, "A", "", 0, "", &kPlain},
+                                      {"Otro", "TBitBtn", "", 60, 1, 50, 20, "B", "", 1, "", &kPlain}};
+        TForm other;
+        BuildForm(other, TestWindow(button), {});
+        other.Show();
+        WidgetOf(other)->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(WidgetOf(other)));
+        other.Component<TBitBtn>("Otro").SetFocus();
+        QVERIFY(other.Component<TBitBtn>("Otro").Focused());
     }
 
     void anErrorInAHandlerIsShownAndTheLoopGoesOn()

@@ -71,9 +71,10 @@ long Overlap(const ScreenRect& a, const ScreenRect& b)
 } // namespace
 
 ScreenRect PlaceBoxBeside(const ScreenRect& window, const ScreenRect& screen, int minWidth,
-                          const std::function<int(int width)>& heightFor)
+                          const std::function<int(int width)>& heightFor, bool belowFirst)
 {
-    constexpr std::array sides{Side::Right, Side::Below, Side::Left, Side::Above};
+    const std::array sides = belowFirst ? std::array{Side::Below, Side::Right, Side::Left, Side::Above}
+                                        : std::array{Side::Right, Side::Below, Side::Left, Side::Above};
     const int step = std::max(1, minWidth / 2);
     for (Side side : sides) {
         const ScreenRect room = RoomOn(side, window, screen);

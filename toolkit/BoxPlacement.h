@@ -22,5 +22,8 @@ struct ScreenRect {
 // screen. Where it fits nowhere, it goes where it covers the least of the window. All rectangles
 // are outer ones, frame included; `screen` is the part windows may use (without a taskbar);
 // `heightFor` gives the box's outer height at an outer width. The same on every platform.
+// `belowFirst`: for a window not shown (a program refused as it starts), whose place another
+// program's window may already take up beside it: below is tried first. The console and the
+// wiring check lay out their windows so that each one's strip below is clear of the other.
 ScreenRect PlaceBoxBeside(const ScreenRect& window, const ScreenRect& screen, int minWidth,
-                          const std::function<int(int width)>& heightFor);
+                          const std::function<int(int width)>& heightFor, bool belowFirst = false);

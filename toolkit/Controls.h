@@ -52,6 +52,8 @@ public:
     void SetEnabled(bool enabled);
     bool Enabled() const;
     bool Focused() const;
+    // Moves the keyboard focus to this control.
+    void SetFocus();
 
     Native& GetNative() const { return *native_; }
 
@@ -72,6 +74,12 @@ public:
 class TLabel : public TControl {
 public:
     TLabel(std::string name, TControl& parent);
+};
+
+// Text of many lines that the user can read, scroll, select and copy, but not change.
+class TMemo : public TControl {
+public:
+    TMemo(std::string name, TControl& parent);
 };
 
 enum TShapeType { stRectangle, stCircle };

@@ -21,6 +21,7 @@ const std::map<std::string_view, Factory>& Factories()
         {"TGroupBox", FactoryOf<TGroupBox>()},
         {"TShape", FactoryOf<TShape>()},
         {"TLabel", FactoryOf<TLabel>()},
+        {"TMemo", FactoryOf<TMemo>()},
         {"TBitBtn", FactoryOf<TBitBtn>()},
     };
     return factories;

@@ -35,7 +35,7 @@ struct ControlStyle {
 
 struct ControlSpec {
     std::string_view name;
-    std::string_view className; // TGroupBox, TShape, TLabel or TBitBtn
+    std::string_view className; // TGroupBox, TShape, TLabel, TMemo or TBitBtn
     std::string_view parent;    // empty: the form itself
     int left;
     int top;

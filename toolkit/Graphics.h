@@ -21,6 +21,7 @@ constexpr TColor clWhite = RGBColor(255, 255, 255);
 constexpr TColor clSystemColor = 0xFF000000;
 constexpr TColor clAppWorkSpace = clSystemColor | 12;
 constexpr TColor clWindowText = clSystemColor | 8;
+constexpr TColor clWindow = clSystemColor | 5;
 constexpr TColor clBtnFace = clSystemColor | 15;
 
 struct TRGB {

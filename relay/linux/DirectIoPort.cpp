@@ -1,4 +1,5 @@
 #include "relay/linux/DirectIoPort.h"
+#include "relay/RelayUser.h"
 
 #include "relay/PortErrors.h"
 #include "relay/linux/PortChoice.h"
@@ -13,21 +14,23 @@ namespace {
 // and without the right to it the instruction faults.
 constexpr unsigned long kRegisters = 2;
 
-const char* const kUseTheKernel =
-    "Pida al técnico que cargue los módulos del puerto paralelo (sudo modprobe parport_pc ppdev), para que la "
-    "consola lo use a través del núcleo.";
+std::string UseTheKernel()
+{
+    return "Pida al técnico que cargue los módulos del puerto paralelo (sudo modprobe parport_pc ppdev), para que " +
+           std::string(TheRelayUser().called) + " lo use a través del núcleo.";
+}
 
 std::string IoPermRemedy(int error)
 {
     switch (error) {
     case ENOSYS:
         return "Pida al técnico que cargue los módulos del puerto paralelo (sudo modprobe parport_pc ppdev), "
-               "para que la consola lo use a través del núcleo: este núcleo no permite el acceso directo a los "
-               "puertos de E/S.";
+               "para que " + std::string(TheRelayUser().called) + " lo use a través del núcleo: este núcleo no "
+               "permite el acceso directo a los puertos de E/S.";
     case EPERM:
     case EACCES:
         return "Pida al técnico que cargue los módulos del puerto paralelo (sudo modprobe parport_pc ppdev) y "
-               "que añada al usuario de la consola al grupo lp. El acceso directo a los puertos de E/S exige el "
+               "que añada al usuario de " + std::string(TheRelayUser().called) + " al grupo lp. El acceso directo a los puertos de E/S exige el "
                "privilegio CAP_SYS_RAWIO y que no esté activo el modo de bloqueo («lockdown») del núcleo, que "
                "Secure Boot suele activar.";
     default:
@@ -101,16 +104,16 @@ DirectIoPort::DirectIoPort(SystemCalls& system, std::uint16_t address) : system_
     if (system_.ForbidNewProcesses() != 0) {
         const int error = errno;
         system_.IoPerm(address_, kRegisters, 0);
-        ThrowPortError({"la consola no ha podido impedir que otros programas reciban el acceso directo a " +
+        ThrowPortError({std::string(TheRelayUser().called) + " no ha podido impedir que otros programas reciban el acceso directo a " +
                             HexAddress(address_) + ", y no usa el puerto sin esa protección",
-                        kUseTheKernel, "seccomp tras ioperm " + HexAddress(address_), error});
+                        UseTheKernel(), "seccomp tras ioperm " + HexAddress(address_), error});
     }
     if (system_.DropCapabilities(UserToBecome(system_)) != 0) {
         const int error = errno;
         system_.IoPerm(address_, kRegisters, 0);
-        ThrowPortError({"la consola no ha podido dejar sus privilegios tras obtener el acceso directo a " +
+        ThrowPortError({std::string(TheRelayUser().called) + " no ha podido dejar sus privilegios tras obtener el acceso directo a " +
                             HexAddress(address_) + ", y no usa el puerto con privilegios de más",
-                        kUseTheKernel, system_.DropStepThatFailed() + " tras ioperm " + HexAddress(address_), error});
+                        UseTheKernel(), system_.DropStepThatFailed() + " tras ioperm " + HexAddress(address_), error});
     }
 }
 

@@ -20,6 +20,7 @@ public:
     ~DirectIoPort() override;
 
     void Write(std::uint16_t port, std::uint16_t value) override;
+    std::string Device() const override { return "E/S directa (ioperm)"; }
     AllOffRoute EmergencyRoute() const override { return {-1, address_}; }
 
 private:

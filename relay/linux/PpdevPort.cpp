@@ -1,4 +1,5 @@
 #include "relay/linux/PpdevPort.h"
+#include "relay/RelayUser.h"
 
 #include "relay/PortErrors.h"
 #include "relay/linux/PortChoice.h"
@@ -45,7 +46,7 @@ PortRefusal OpenRefusal(int error, const std::string& port, const std::string& u
     switch (error) {
     case EACCES:
     case EPERM:
-        return {"la consola no tiene permiso para usar el puerto paralelo " + port, remedy::JoinGroupLp(user)};
+        return {std::string(TheRelayUser().called) + " no tiene permiso para usar el puerto paralelo " + port, remedy::JoinGroupLp(user)};
     case ENOENT:
     case ENODEV:
     case ENXIO:
@@ -63,7 +64,7 @@ PortRefusal ClaimRefusal(int error, const std::string& port, const std::string& 
     switch (error) {
     case EACCES:
     case EPERM:
-        return {"la consola no tiene permiso para usar el puerto paralelo " + port, remedy::JoinGroupLp(user)};
+        return {std::string(TheRelayUser().called) + " no tiene permiso para usar el puerto paralelo " + port, remedy::JoinGroupLp(user)};
     case ENODEV:
         // The device went between the opening and the claim: gone, as for a write.
         return {"el puerto paralelo " + port + " ya no está disponible", remedy::CheckCableAndCard, "", 0,

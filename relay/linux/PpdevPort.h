@@ -20,6 +20,7 @@ public:
     ~PpdevPort() override;
 
     void Write(std::uint16_t port, std::uint16_t value) override;
+    std::string Device() const override { return device_ + " (ppdev)"; }
     AllOffRoute EmergencyRoute() const override { return {fd_, 0, nullptr, device_.c_str()}; }
 
 private:

@@ -75,7 +75,7 @@ void DirectOutPort::Write(std::uint16_t port, std::uint16_t value)
     if (const DWORD fault = OutWord(port, value))
         ThrowPortError({std::string("falta la biblioteca del controlador de puertos ") + kDriverLibrary +
                             ", y sin ella Windows no deja escribir en el puerto paralelo " + HexAddress(port),
-                        remedy::InstallDriverLibrary, "out " + HexAddress(port) + " sin " + kDriverLibrary,
+                        remedy::InstallDriverLibrary(), "out " + HexAddress(port) + " sin " + kDriverLibrary,
                         int(fault), "", std::uint8_t(value & 0xFF)});
     std::uint8_t held = 0xFF;
     const std::string read = "in " + HexAddress(port);

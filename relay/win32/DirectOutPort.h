@@ -13,6 +13,7 @@ public:
     explicit DirectOutPort(std::uint16_t address);
 
     void Write(std::uint16_t port, std::uint16_t value) override;
+    std::string Device() const override { return "E/S directa (out)"; }
 
 private:
     std::uint16_t address_;

@@ -1,4 +1,5 @@
 #include "relay/win32/DriverLibraryPort.h"
+#include "relay/RelayUser.h"
 
 #include "relay/PortErrors.h"
 #include "relay/win32/WindowsRemedies.h"
@@ -62,8 +63,8 @@ DriverLibraryPort::DriverLibraryPort(HMODULE library, std::uint16_t address) : l
         const std::string path = PathOf(library_);
         FreeLibrary(library_);
         ThrowPortError({std::string("la biblioteca ") + kDriverLibrary +
-                            " que se ha encontrado no es la del controlador de puertos que la consola necesita",
-                        remedy::InstallDriverLibrary,
+                            " que se ha encontrado no es la del controlador de puertos que " + std::string(TheRelayUser().called) + " necesita",
+                        remedy::InstallDriverLibrary(),
                         std::string("GetProcAddress ") + (out32_ ? "Inp32" : "Out32") + " en " + path,
                         ERROR_PROC_NOT_FOUND});
     }
@@ -76,11 +77,11 @@ DriverLibraryPort::DriverLibraryPort(HMODULE library, std::uint16_t address) : l
         // itself refused it, and running as administrator once more will not help.
         const bool administrator = RunsAsAdministrator();
         ThrowPortError({std::string("el controlador de la biblioteca ") + kDriverLibrary +
-                            (administrator ? " no se ha podido abrir, aunque la consola se ejecuta como administrador"
+                            (administrator ? " no se ha podido abrir, aunque " + std::string(TheRelayUser().called) + " se ejecuta como administrador"
                                            : " no está instalado todavía"),
-                        administrator ? std::string(remedy::DriverRefusedByWindows)
-                                      : std::string(remedy::RunOnceAsAdministrator) + " " +
-                                            remedy::IfAdministratorDidNotHelp,
+                        administrator ? remedy::DriverRefusedByWindows()
+                                      : remedy::RunOnceAsAdministrator() + " " +
+                                            remedy::IfAdministratorDidNotHelp(),
                         "IsInpOutDriverOpen en " + path + " responde 0" +
                             (administrator ? ", con derechos de administrador" : "")});
     }

@@ -20,6 +20,7 @@ public:
     ~DriverLibraryPort() override;
 
     void Write(std::uint16_t port, std::uint16_t value) override;
+    std::string Device() const override { return "inpout32.dll"; }
     // The library's own write of 0, which a crash handler can still call.
     AllOffRoute EmergencyRoute() const override;
 

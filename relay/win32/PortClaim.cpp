@@ -1,4 +1,5 @@
 #include "relay/win32/PortClaim.h"
+#include "relay/RelayUser.h"
 
 #include "relay/PortErrors.h"
 
@@ -44,6 +45,6 @@ void ClaimRelayPortForLife(std::uint16_t address)
         refusal.safety = safety::UseTheHoldersStops;
         ThrowPortError(refusal);
     }
-    ThrowPortError({"Windows no ha dejado reservar el puerto paralelo " + HexAddress(address) + " para la consola",
+    ThrowPortError({"Windows no ha dejado reservar el puerto paralelo " + HexAddress(address) + " para " + std::string(TheRelayUser().called),
                     remedy::CheckPort, call, int(error)});
 }

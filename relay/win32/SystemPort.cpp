@@ -35,5 +35,5 @@ std::unique_ptr<PortOutput> OpenSystemRelayPort(std::uint16_t address)
     if (error == ERROR_MOD_NOT_FOUND)
         return std::make_unique<DirectOutPort>(address);
     ThrowPortError({std::string("la biblioteca del controlador de puertos ") + kDriverLibrary + " no se puede cargar",
-                    remedy::InstallDriverLibrary, std::string("LoadLibrary ") + kDriverLibrary, int(error)});
+                    remedy::InstallDriverLibrary(), std::string("LoadLibrary ") + kDriverLibrary, int(error)});
 }

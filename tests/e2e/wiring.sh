@@ -16,14 +16,20 @@ CHECK_OUT=$WORK/check.out
 ON_WINE=
 [ "$RELAYSIM" = none ] && ON_WINE=1
 
-start_x 1400x900
+# The board's placement is checked on a common small screen; every other case has room to spare.
+if [ "${1#wiring-}" = board-clear-of-the-check ]; then start_x 1024x768; else start_x 1400x900; fi
+
+# The technician's home, where the record goes: its documents folder on Linux (no XDG folder
+# there), the prefix's Documents under Wine.
+export HOME=$WORK/home
+mkdir -p "$HOME"
 
 # Client coordinates of the middle of each control of the check's window.
 declare -A AT=(
-    [Activar]="78 156" [Anterior]="186 156" [Repetir]="294 156"
-    [RL1]="54 190" [RL2]="112 190" [RL3]="170 190" [RL4]="228 190"
-    [RL5]="286 190" [RL6]="344 190" [RL7]="402 190" [RL8]="460 190" [Ninguno]="520 190"
-    [Apagar]="625 144" [Salir]="642 668"
+    [Activar]="67 132" [Repetir]="163 132" [Anterior]="259 132" [SinCable]="365 132" [Reiniciar]="589 132"
+    [RL1]="47 164" [RL2]="101 164" [RL3]="155 164" [RL4]="209 164" [RL5]="263 164" [RL6]="317 164"
+    [RL7]="371 164" [RL8]="425 164" [Ninguno]="483 164" [Varios]="542 164" [Confirmar]="608 164"
+    [Apagar]="715 117" [Copiar]="635 470" [Salir]="728 470"
 )
 
 # The relay each line reaches, "RLn" or "Ninguno", as the case's wiring has it: D0 RL1 ... D7 RL8
@@ -101,13 +107,34 @@ walk() {
     done
 }
 
-# The summary, as the window and standard output give it, says each of the arguments.
+# The summary, as the window and standard output give it, says each of the arguments; the
+# record file says the same, and its first line is the verdict.
 expect_summary() {
     local fragment
     wait_for 5 grep -q 'Mapa del cableado' "$CHECK_OUT" || fail "no summary came: $(cat "$CHECK_OUT")"
     for fragment in "$@"; do
         grep -qF -- "$fragment" "$CHECK_OUT" || fail "the summary does not say «$fragment»: $(cat "$CHECK_OUT")"
     done
+    record=$(record_file)
+    [ -n "$record" ] || fail "no record file: $(ls -la "$(documents)") $(cat "$CHECK_OUT")"
+    local first
+    first=$(head -n1 "$record" | tr -d '\r' | sed 's/^\xEF\xBB\xBF//')
+    [ "$first" = "$(head -n1 "$CHECK_OUT" | tr -d '\r')" ] || fail "the record does not lead with the verdict: [$first]"
+    for fragment in "$@" "Técnico: " "Puerto: 0x378" "Respuestas:"; do
+        grep -qF -- "$fragment" "$record" || fail "the record does not say «$fragment»: $(cat "$record")"
+    done
+}
+
+# The folder the record goes to, and the record of the walk.
+documents() {
+    if [ -n "$ON_WINE" ]; then
+        echo "$WINEPREFIX/drive_c/users/$(id -un)/Documents"
+    else
+        echo "$HOME"
+    fi
+}
+record_file() {
+    find -L "$(documents)" -maxdepth 1 -name 'prueba-de-cableado-[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]-[0-9][0-9][0-9][0-9][0-9][0-9].txt' | head -n1
 }
 
 finish() {
@@ -130,6 +157,7 @@ correct)
     start_check
     walk
     expect_summary "Cableado correcto" "D7 (patilla 9): RL8, correcto"
+    [ "$(head -n1 "$CHECK_OUT" | tr -d '\r')" = "Cableado correcto" ] || fail "the verdict is not first: $(head -n1 "$CHECK_OUT")"
     grep -q 'debería' "$CHECK_OUT" && fail "a fault in a correct wiring: $(cat "$CHECK_OUT")"
     finish
     ;;
@@ -143,8 +171,8 @@ crossed-pair)
         BOARD=$(wait_window "$BOARD_TITLE")
     fi
     walk
-    expect_summary "D2 (patilla 4) activa RL4 y D3 (patilla 5) activa RL3: están cruzados" \
-        "Cada orden de la consola activaría los mismos relés que con el cableado correcto."
+    expect_summary "Cableado incorrecto: 1 fallo" "D2 (patilla 4) activa RL4 y D3 (patilla 5) activa RL3: están cruzados" \
+        "Cada botón de la consola activaría los relés de su movimiento"
     grep -q 'Cableado correcto' "$CHECK_OUT" && fail "a crossed pair called correct"
     finish
     ;;
@@ -153,8 +181,11 @@ crossed-across-the-pairs)
     set_wiring "D1:RL3,D2:RL2"
     start_check
     walk
-    expect_summary "D1 (patilla 3) activa RL3 y D2 (patilla 4) activa RL2: están cruzados" \
-        "«Avance Adel.» (RL1, RL2, RL5 y RL6) activaría RL1, RL3, RL5 y RL6: los dos pares de sentido a la vez"
+    expect_summary "Cableado incorrecto: 1 fallo" "No dé potencia a la máquina hasta corregir el cableado" \
+        "D1 (patilla 3) activa RL3 y D2 (patilla 4) activa RL2: están cruzados" \
+        "Avance Adel.: los dos pares de sentido a la vez: peligro (activaría RL1, RL3, RL5 y RL6)"
+    [ "$(sed -n 2p "$CHECK_OUT" | tr -d '\r')" = "No dé potencia a la máquina hasta corregir el cableado: alguna orden pondría los dos pares de sentido a la vez." ] ||
+        fail "the danger line is not second: $(sed -n 2p "$CHECK_OUT")"
     finish
     ;;
 dead-line)
@@ -162,8 +193,8 @@ dead-line)
     start_check
     walk
     expect_summary "D5 (patilla 7) no activa ningún relé: debería activar RL6" \
-        "«Traccion Der.» (RL1, RL2 y RL6) activaría RL1 y RL2" \
-        "«Avance Adel.» (RL1, RL2, RL5 y RL6) activaría RL1, RL2 y RL5, como «Traccion Izq.»"
+        "Traccion Der.: la tracción no se movería (activaría RL1 y RL2)" \
+        "Avance Adel.: la tracción giraría a la izquierda (activaría RL1, RL2 y RL5)"
     finish
     ;;
 wrong-relay)
@@ -198,20 +229,95 @@ back-repeat-stop)
     click Repetir
     click Activar
     expect_writes 0x00 0x01 0x00 0x02 0x00 0x02
-    # Back: off, and the first step again.
-    click Anterior
-    click Activar
-    expect_writes 0x00 0x01 0x00 0x02 0x00 0x02 0x00 0x01
     # The stop acts on press: held down, it has already written 0, and sliding off undoes nothing.
     read -r x y <<<"${AT[Apagar]}"
     xdotool mousemove --window "$WID" $((x + CLIENT_X)) $((y + CLIENT_Y)) sleep 0.15 mousedown 1
-    expect_writes 0x00 0x01 0x00 0x02 0x00 0x02 0x00 0x01 0x00
+    expect_writes 0x00 0x01 0x00 0x02 0x00 0x02 0x00
     xdotool mousemove --window "$WID" $((x + CLIENT_X - 200)) $((y + CLIENT_Y + 200)) sleep 0.1 mouseup 1
-    expect_writes 0x00 0x01 0x00 0x02 0x00 0x02 0x00 0x01 0x00
-    # After the stop the walk starts again from D0.
+    expect_writes 0x00 0x01 0x00 0x02 0x00 0x02 0x00
+    # After the stop the walk goes on where it was: D1 again, not D0.
     click Activar
-    expect_writes 0x00 0x01 0x00 0x02 0x00 0x02 0x00 0x01 0x00 0x01
+    expect_writes 0x00 0x01 0x00 0x02 0x00 0x02 0x00 0x02
+    # Back: off, and the first step again.
+    click Anterior
+    click Activar
+    expect_writes 0x00 0x01 0x00 0x02 0x00 0x02 0x00 0x02 0x00 0x01
+    # Starting again is a button of its own: off, and D0.
+    click RL1
+    click Reiniciar
+    click Activar
+    expect_writes 0x00 0x01 0x00 0x02 0x00 0x02 0x00 0x02 0x00 0x01 0x00 0x00 0x01
     finish
+    ;;
+keyboard-walk)
+    # Space alone walks the check: after Activar the focus is on the first answer, and after the
+    # answer on Activar again; Tab moves from one answer to the next.
+    set_wiring ""
+    start_check
+    read -r x y <<<"${AT[Activar]}"
+    xdotool mousemove --window "$WID" $((x + CLIENT_X)) $((y + CLIENT_Y)) sleep 0.15 click 1
+    expected=(0x00 0x01)
+    expect_writes "${expected[@]}"
+    for line in 0 1 2 3 4 5 6 7; do
+        (( line == 0 )) || { xdotool key --window "$WID" space; expected+=("$(printf '0x%02X' $((1 << line)))"); expect_writes "${expected[@]}"; }
+        for _ in $(seq "$line"); do xdotool key --window "$WID" Tab; done
+        xdotool key --window "$WID" space
+        expected+=(0x00)
+        expect_writes "${expected[@]}"
+    done
+    expect_summary "Cableado correcto"
+    finish
+    ;;
+cable-out-and-several)
+    # A bridged line answered with "Varios", and the cable-out step: both in the summary and the
+    # record. The board bridges no line and floats no input: these answers are the technician's.
+    set_wiring ""
+    start_check
+    # Each of its buttons writes 0: the question, and the answer as every answer does.
+    click SinCable
+    click RL3
+    expect_writes 0x00 0x00 0x00
+    expected=(0x00 0x00 0x00)
+    for line in 0 1 2 3 4 5 6 7; do
+        click Activar
+        expected+=("$(printf '0x%02X' $((1 << line)))")
+        expect_writes "${expected[@]}"
+        if (( line == 6 )); then
+            click Varios
+            click RL7
+            click RL8
+            click Confirmar
+        else
+            click "RL$((line + 1))"
+        fi
+        expected+=(0x00)
+        expect_writes "${expected[@]}"
+    done
+    expect_summary "Cableado incorrecto: 2 fallos" \
+        "No dé potencia a la máquina mientras la placa active relés con el cable quitado" \
+        "D6 (patilla 8) activa a la vez RL7 y RL8: línea puenteada, debería activar solo RL7" \
+        "Con el cable quitado: RL3"
+    finish
+    ;;
+board-clear-of-the-check)
+    # On 1024x768 the board's window stands below the check, covering none of it, wholly on the
+    # screen; it speaks of the check, not of the console.
+    set_wiring ""
+    start_check --window
+    BOARD=$(wait_window "$BOARD_TITLE")
+    eval "$(xdotool getwindowgeometry --shell "$BOARD" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+    bx=$X by=$Y bw=$WIDTH bh=$HEIGHT
+    [ "$bx" -ge 0 ] && [ "$by" -ge 0 ] && [ $((bx + bw)) -le 1024 ] && [ $((by + bh)) -le 768 ] ||
+        fail "the board's window at ${bx},${by} ${bw}x${bh} is not wholly on the screen"
+    eval "$(xdotool getwindowgeometry --shell "$WID" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+    [ $((bx + bw)) -le "$X" ] || [ "$bx" -ge $((X + WIDTH)) ] || [ $((by + bh)) -le "$Y" ] || [ "$by" -ge $((Y + HEIGHT)) ] ||
+        fail "the board's window at ${bx},${by} ${bw}x${bh} covers the check at $X,$Y ${WIDTH}x$HEIGHT"
+    "$XCLOSE" "$WID"
+    wait_for 10 grep -q '^exit 0$' "$BOARD_LOG" || fail "the check did not end"
+    wait_for 5 bash -c 'xdotool getwindowname "$0" | grep -q "La prueba de cableado ha terminado con el estado 0"' "$BOARD" ||
+        fail "the board's window says «$(xdotool getwindowname "$BOARD")»"
+    "$XCLOSE" "$BOARD"
+    expect_exit 0
     ;;
 salir-while-a-line-is-on)
     set_wiring ""
@@ -330,6 +436,17 @@ console-refused-while-the-check-runs | check-refused-while-the-console-runs)
         [ -z "$(visible_window "$second_title")" ] || fail "the second program showed its window"
         speaks_of_itself
     }
+    # The refused program's box stands beside its own window's place, clear of the first's window.
+    box_clear_of_first() {
+        local box
+        box=$(wait_box "$WINDOW_WAIT")
+        eval "$(xdotool getwindowgeometry --shell "$box" | sed 's/^/B/')"
+        eval "$(xdotool getwindowgeometry --shell "$WID" | sed 's/^/F/')"
+        if (( BX < FX + FWIDTH && FX < BX + BWIDTH && BY < FY + FHEIGHT && FY < BY + BHEIGHT )); then
+            fail "the box at $BX,$BY ${BWIDTH}x$BHEIGHT covers the first program's window at $FX,$FY ${FWIDTH}x$FHEIGHT"
+        fi
+        return 0
+    }
     # The first program goes on working: it wrote nothing more, and the check still switches a line.
     first_goes_on() {
         expect_writes 0x00
@@ -354,6 +471,7 @@ console-refused-while-the-check-runs | check-refused-while-the-console-runs)
             wine "$WORK/second/$(basename "$second")" >"$WORK/second.out" 2>"$CONSOLE_ERR" &
         second_pid=$!
         STARTED+=("$second_pid")
+        box_clear_of_first
         dismiss_box "$WINDOW_WAIT"
         status=0
         wait "$second_pid" || status=$?
@@ -387,6 +505,7 @@ EOF
     WID=$(wait_window "$first_title")
     expect_writes 0x00
     touch "$WORK/go"
+    box_clear_of_first
     dismiss_box 10
     wait_for 10 test -s "$WORK/second.status" || fail "the second program did not end"
     refused_as_second "$(cat "$WORK/second.status")"

@@ -154,7 +154,7 @@ SIM_PID=$!
 STARTED+=("$SIM_PID")
 WID=$(wait_window '^Prueba de cableado$' 20)
 expect_writes 0x00
-AT[Activar]="78 156" AT[Ninguno]="520 190" AT[SalirPrueba]="642 668"
+AT[Activar]="67 132" AT[Ninguno]="483 164" AT[SalirPrueba]="728 470"
 click Activar
 expect_writes 0x00 0x01
 grep -q '^write 2 0x01 .* relays none$' "$BOARD_LOG" || fail "the board's miswiring did not hold: $(cat "$BOARD_LOG")"

@@ -2,7 +2,7 @@
 # Prepares the 32-bit Wine prefix that every win32 test copies (wineboot takes seconds, a copy a
 # fraction of one): Wine's own fonts where Windows keeps them, so "MS Sans Serif" is the real
 # bitmap font; unmanaged windows, so each has its Windows frame and takes the focus without a
-# window manager; and no crash dialog or debugger.
+# window manager; no crash dialog or debugger; and the user's folders within the prefix.
 # Usage: prefix.sh DIRECTORY
 set -euo pipefail
 prefix=$1
@@ -35,3 +35,12 @@ wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /
 # No debugger is started on a crash: the process dies of it at once, with its exception code.
 wine reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f >/dev/null
 wineserver -w
+# Wine links the user's Documents, Desktop and the like to the home folder of whoever made the
+# prefix: a program that files something there would write into that home from every test.
+# Each becomes a folder of the prefix's own, empty, as on a fresh Windows.
+for link in "$prefix"/drive_c/users/*/*; do
+    if [ -L "$link" ]; then
+        rm "$link"
+        mkdir "$link"
+    fi
+done

@@ -12,8 +12,8 @@ ScreenRect FromQt(const QRect& rect)
 } // namespace
 
 QRect PlaceBeside(const QRect& window, const QRect& screen, int minWidth,
-                  const std::function<int(int width)>& heightFor)
+                  const std::function<int(int width)>& heightFor, bool belowFirst)
 {
-    const ScreenRect box = PlaceBoxBeside(FromQt(window), FromQt(screen), minWidth, heightFor);
+    const ScreenRect box = PlaceBoxBeside(FromQt(window), FromQt(screen), minWidth, heightFor, belowFirst);
     return QRect(box.left, box.top, box.width, box.height);
 }

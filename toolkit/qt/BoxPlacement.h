@@ -8,4 +8,4 @@
 // Qt's rectangles: outer ones, frame included; `heightFor` gives the box's outer height at an
 // outer width.
 QRect PlaceBeside(const QRect& window, const QRect& screen, int minWidth,
-                  const std::function<int(int width)>& heightFor);
+                  const std::function<int(int width)>& heightFor, bool belowFirst = false);

@@ -19,6 +19,8 @@ QColor SystemColor(TColor color)
         return palette.color(QPalette::Window);
     case clWindowText:
         return palette.color(QPalette::WindowText);
+    case clWindow:
+        return palette.color(QPalette::Base);
     case clAppWorkSpace:
         return QColor(171, 171, 171);
     default:

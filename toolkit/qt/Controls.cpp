@@ -8,6 +8,7 @@
 
 #include <QFont>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 namespace {
@@ -49,6 +50,8 @@ void TControl::SetText(const std::string& text)
         button->setText(value);
     else if (auto* label = qobject_cast<QLabel*>(widget))
         label->setText(value);
+    else if (auto* memo = qobject_cast<QPlainTextEdit*>(widget))
+        memo->setPlainText(value);
     else if (auto* box = dynamic_cast<GroupBoxWidget*>(widget))
         box->SetTitle(value);
     else if (widget->isWindow())
@@ -62,6 +65,8 @@ std::string TControl::Text() const
         return button->text().toStdString();
     if (auto* label = qobject_cast<QLabel*>(widget))
         return label->text().toStdString();
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(widget))
+        return memo->toPlainText().toStdString();
     if (auto* box = dynamic_cast<GroupBoxWidget*>(widget))
         return box->Title().toStdString();
     return widget->windowTitle().toStdString();
@@ -158,6 +163,11 @@ bool TControl::Focused() const
     return WidgetOf(*this)->hasFocus();
 }
 
+void TControl::SetFocus()
+{
+    WidgetOf(*this)->setFocus(Qt::OtherFocusReason);
+}
+
 TGroupBox::TGroupBox(std::string name, TControl& parent)
     : TControl(std::move(name), &parent, std::make_unique<Native>(new GroupBoxWidget(ParentWidget(parent)), false))
 {
@@ -168,6 +178,20 @@ TLabel::TLabel(std::string name, TControl& parent)
 {
     auto* label = static_cast<QLabel*>(WidgetOf(*this));
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // A text wider than its label goes on in the next line, as a Windows static control's does,
+    // instead of being cut off at the edge.
+    label->setWordWrap(true);
+}
+
+TMemo::TMemo(std::string name, TControl& parent)
+    : TControl(std::move(name), &parent, std::make_unique<Native>(new QPlainTextEdit(ParentWidget(parent)), false))
+{
+    auto* memo = static_cast<QPlainTextEdit*>(WidgetOf(*this));
+    memo->setReadOnly(true);
+    memo->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // The tab key moves on to the next control, as from any other.
+    memo->setTabChangesFocus(true);
+    memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
 }
 
 TShape::TShape(std::string name, TControl& parent)

@@ -159,18 +159,20 @@ void ErrorBox::ShowLast(QWidget* window, const QString& title, const QString& me
 void ErrorBox::PlaceBesideWindow()
 {
     ensurePolished();
-    if (!window_ || !window_->isVisible()) {
+    if (!window_) {
         resize(kMinWidth, heightForWidth(kMinWidth));
         return;
     }
     // The box's frame is taken to be as wide as the window's: the same window manager draws both.
-    const QRect outer = window_->frameGeometry();
-    const QRect inner = window_->geometry();
+    // A window not shown has no frame yet: beside the place it would take.
+    const bool up = window_->isVisible();
+    const QRect outer = up ? window_->frameGeometry() : QRect(window_->pos(), window_->size());
+    const QRect inner = up ? window_->geometry() : outer;
     const QSize frame = outer.size() - inner.size();
     const QRect screen = (window_->screen() ? window_->screen() : QGuiApplication::primaryScreen())->availableGeometry();
-    const QRect place = PlaceBeside(outer, screen, kMinWidth + frame.width(), [&](int width) {
-        return heightForWidth(width - frame.width()) + frame.height();
-    });
+    const QRect place = PlaceBeside(
+        outer, screen, kMinWidth + frame.width(),
+        [&](int width) { return heightForWidth(width - frame.width()) + frame.height(); }, !up);
     resize(place.size() - frame);
     move(place.topLeft());
 }

@@ -19,7 +19,8 @@ public:
 
     // Shows `message` as the last word before the console ends, and returns once the operator has
     // dismissed it or every event loop is told to end. A window that is up stays usable meanwhile
-    // (its stops must work); with none, the box blocks the program.
+    // (its stops must work); with none, the box blocks the program. A window not shown yet
+    // still gives the box its place: below where it would stand.
     static void ShowLast(QWidget* window, const QString& title, const QString& message);
 
     // The box that is open, if any.

@@ -298,7 +298,12 @@ void backend::CloseErrorBox()
 void backend::ShowLastErrorBox(const std::string& message)
 {
     QWidget* window = WindowForErrors();
-    ErrorBox::ShowLast(window, BoxTitle(window), QString::fromStdString(message));
+    // A main window not shown (a program refused as it starts) still says where the box
+    // stands: beside the place its layout gives it, clear of another program on its own place.
+    QWidget* beside = window;
+    if (!beside && Application && Application->MainForm())
+        beside = WidgetOf(*Application->MainForm());
+    ErrorBox::ShowLast(beside, BoxTitle(window), QString::fromStdString(message));
 }
 
 void backend::ReplaceErrorBoxText(const std::string& message, BoxIcon icon)

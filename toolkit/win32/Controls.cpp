@@ -243,10 +243,26 @@ TControl::~TControl()
         Controls().erase(found);
 }
 
+namespace {
+
+// An edit control breaks its lines at "\r\n" only; the toolkit's texts end theirs in "\n".
+std::wstring WithLineEnds(std::wstring text, const wchar_t* from, const wchar_t* to)
+{
+    const std::wstring old(from);
+    const std::wstring replacement(to);
+    for (std::size_t at = text.find(old); at != std::wstring::npos; at = text.find(old, at + replacement.size()))
+        text.replace(at, old.size(), replacement);
+    return text;
+}
+
+} // namespace
+
 void TControl::SetText(const std::string& text)
 {
     // The same text again changes nothing: a static control would repaint it at once.
     std::wstring wide = Widen(text);
+    if (native_->kind == Native::Kind::Memo)
+        wide = WithLineEnds(std::move(wide), L"\n", L"\r\n");
     if (wide == native_->caption)
         return;
     native_->caption = std::move(wide);
@@ -260,6 +276,8 @@ void TControl::SetText(const std::string& text)
 
 std::string TControl::Text() const
 {
+    if (native_->kind == Native::Kind::Memo)
+        return Narrow(WithLineEnds(native_->caption, L"\r\n", L"\n"));
     return Narrow(native_->caption);
 }
 
@@ -381,6 +399,11 @@ bool TControl::Focused() const
     return GetFocus() == HwndOf(*this);
 }
 
+void TControl::SetFocus()
+{
+    ::SetFocus(HwndOf(*this));
+}
+
 TGroupBox::TGroupBox(std::string name, TControl& parent)
     : TControl(std::move(name), &parent,
                NativeChild(Native::Kind::GroupBox, L"BUTTON", BS_GROUPBOX | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, parent))
@@ -425,6 +448,16 @@ TLabel::TLabel(std::string name, TControl& parent)
     : TControl(std::move(name), &parent, NativeChild(Native::Kind::Label, L"STATIC", SS_LEFT | SS_NOPREFIX, 0, parent))
 {
     Subclass(*this, LabelProc);
+}
+
+TMemo::TMemo(std::string name, TControl& parent)
+    : TControl(std::move(name), &parent,
+               NativeChild(Native::Kind::Memo, L"EDIT",
+                           ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | WS_BORDER, 0, parent))
+{
+    // Drawn on the colour of text to read, not on the form's: a read-only edit asks its
+    // colours as a static control does.
+    GetNative().color = clWindow;
 }
 
 TShape::TShape(std::string name, TControl& parent)

@@ -161,14 +161,17 @@ void SetMessage(HWND hwnd, HWND window, const std::wstring& title, const std::ws
     const int minWidth = textLeft + kTextWidth + kMargin + frameWidth;
     const RECT screen = WorkArea(window);
     ScreenRect place;
-    if (window && IsWindowVisible(window)) {
+    // A window not shown (a program refused as it starts) still has its place from its layout:
+    // the box stands beside it, clear of another program on its own place.
+    if (window && IsWindow(window)) {
         RECT outer;
         GetWindowRect(window, &outer);
-        place = PlaceBoxBeside(FromWin32(outer), FromWin32(screen), minWidth, [&](int width) {
-            return clientHeightFor(width - frameWidth - textLeft - kMargin) + frameHeight;
-        });
+        place = PlaceBoxBeside(
+            FromWin32(outer), FromWin32(screen), minWidth,
+            [&](int width) { return clientHeightFor(width - frameWidth - textLeft - kMargin) + frameHeight; },
+            !IsWindowVisible(window));
     } else {
-        // No window to stand beside: the middle of the screen, as Windows places its own boxes.
+        // No window at all: the middle of the screen, as Windows places its own boxes.
         place.width = minWidth;
         place.height = clientHeightFor(kTextWidth) + frameHeight;
         place.left = int(screen.left + screen.right - place.width) / 2;

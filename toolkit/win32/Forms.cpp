@@ -336,7 +336,7 @@ void TForm::Show()
     SendMessageW(hwnd, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
     // The first control in tab order takes the focus when the window appears.
     if (!tabChain_.empty())
-        SetFocus(HwndOf(*tabChain_.front()));
+        ::SetFocus(HwndOf(*tabChain_.front()));
     UpdateWindow(hwnd);
 }
 

@@ -10,7 +10,7 @@
 #include <string>
 
 struct TControl::Native {
-    enum class Kind { Form, GroupBox, Label, Shape, Button };
+    enum class Kind { Form, GroupBox, Label, Memo, Shape, Button };
 
     Native(Kind kind, HWND hwnd) : kind(kind), hwnd(hwnd) {}
     ~Native();

@@ -1,6 +1,9 @@
 #include "BoardWindow.h"
 
+#include "panel/Unit1.h"
 #include "relay/CommandTable.h"
+#include "toolkit/FormLayout.h"
+#include "wiring/Prueba.h"
 
 #include <QFont>
 #include <QGridLayout>
@@ -17,10 +20,14 @@ namespace {
 
 const char* const kTitle = "Simulador de relés";
 
-// Where the console's window stands, frame included, as its layout puts it.
-const QRect kConsoleWindow(167, 140, 704, 385);
+// Where a program's window stands, frame included, as its layout puts it.
+QRect WindowOf(const FormSpec& layout)
+{
+    return QRect(layout.left, layout.top, layout.width, layout.height);
+}
+
 // Between the two windows, so that their frames do not touch.
-constexpr int kGap = 16;
+constexpr int kGap = 8;
 // What a window manager's frame may add to the board's window.
 const QSize kFrameAllowance(10, 32);
 // The board's size in its tall arrangement, beside the console.
@@ -54,14 +61,40 @@ void RelayLamp::paintEvent(QPaintEvent*)
     painter.drawEllipse(QRectF(2.5, 2.5, 25, 25));
 }
 
-BoardWindow::BoardWindow(bool noRealPort, QRect screen)
+ProgramOnBoard ProgramAt(const std::string& path)
 {
+    const std::string name = path.substr(path.find_last_of('/') + 1);
+    if (name == "control-grua-prueba")
+        return {"La prueba de cableado", WindowOf(TPruebaLayout())};
+    return {"La consola", WindowOf(TfsLayout())};
+}
+
+QPoint BoardPlace(const ProgramOnBoard& program, QSize size, QRect screen)
+{
+    const QRect& window = program.window;
+    const QRect right(QPoint(window.right() + 1 + kGap, window.top()), size);
+    if (screen.contains(right))
+        return right.topLeft();
+    const QRect below(QPoint(window.left(), window.bottom() + 1 + kGap), size);
+    if (screen.contains(below))
+        return below.topLeft();
+    // Where even that does not fit, the board keeps wholly on the screen, over the program's bottom.
+    QPoint at = below.topLeft();
+    at.setX(std::max(screen.left(), std::min(at.x(), screen.right() + 1 - size.width())));
+    at.setY(std::max(screen.top(), std::min(at.y(), screen.bottom() + 1 - size.height())));
+    return at;
+}
+
+BoardWindow::BoardWindow(bool noRealPort, QRect screen, const std::string& programPath)
+{
+    const ProgramOnBoard program = ProgramAt(programPath);
+    called_ = program.called;
     setWindowTitle(kTitle);
     if (screen.isNull())
         screen = QGuiApplication::primaryScreen()->availableGeometry();
-    // Beside the console where the screen is wide enough; else below it, the relays and the
+    // Beside the program where the screen is wide enough; else below it, the relays and the
     // texts side by side so that the board is low enough for what is left of a small screen.
-    const QRect right(QPoint(kConsoleWindow.right() + 1 + kGap, kConsoleWindow.top()), kTallSize + kFrameAllowance);
+    const QRect right(QPoint(program.window.right() + 1 + kGap, program.window.top()), kTallSize + kFrameAllowance);
     const bool tall = screen.contains(right);
 
     auto* notice = notice_ = new QLabel(this);
@@ -84,7 +117,10 @@ BoardWindow::BoardWindow(bool noRealPort, QRect screen)
         grid->addWidget(name, 1, n, Qt::AlignHCenter);
         lines_[n] = new QLabel(QString("D%1").arg(n), board);
         lines_[n]->setObjectName(QString("lineOfRL%1").arg(n + 1));
-        pins_[n] = new QLabel(QString("pin %1").arg(n + 2), board);
+        // The connector's pin, "patilla" as the wiring check says it, its number on a line of
+        // its own so that the columns stay narrow.
+        pins_[n] = new QLabel(QString("patilla\n%1").arg(n + 2), board);
+        pins_[n]->setAlignment(Qt::AlignHCenter);
         grid->addWidget(lines_[n], 2, n, Qt::AlignHCenter);
         grid->addWidget(pins_[n], 3, n, Qt::AlignHCenter);
     }
@@ -106,30 +142,41 @@ BoardWindow::BoardWindow(bool noRealPort, QRect screen)
     for (QLabel* label : {command_, byte_, writes_, console_})
         texts->addWidget(label);
     texts->addStretch();
+    // Tall: the notice, the relays and the texts one above the other. Wide: side by side in
+    // that order, so that the board stays low.
     auto* layout = new QGridLayout(this);
-    layout->addWidget(notice, 0, 0, 1, tall ? 1 : 2);
-    layout->addWidget(board, 1, 0);
+    layout->addWidget(notice, 0, tall ? 0 : 1);
+    layout->addWidget(board, tall ? 1 : 0, 0, tall ? 1 : 2, 1);
     layout->addLayout(texts, tall ? 2 : 1, tall ? 0 : 1);
     layout->setRowStretch(tall ? 2 : 1, 1);
 
     ShowState({});
-    // move() places the frame, as the console's layout does; setGeometry() would place the inside.
+    // move() places the frame, as the program's layout does; setGeometry() would place the inside.
     if (tall) {
         resize(kTallSize);
         move(right.topLeft());
         return;
     }
-    // The texts' longest line, so that the window does not change its size as they change.
+    // The texts' longest lines, so that the window does not change its size as they change.
     writes_->setText("Escrituras: 000000, la última a las 00:00:00.000");
-    const QSize size = sizeHint().expandedTo(QSize(kConsoleWindow.width(), 0));
+    console_->setText(called_ + " ha terminado por la señal 00.");
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setSpacing(6);
+    texts->setSpacing(2);
+    layout->activate();
+    const QSize size = sizeHint().expandedTo(minimumSizeHint());
     ShowState({});
-    const QSize outer = size + kFrameAllowance;
-    QPoint at(kConsoleWindow.left(), kConsoleWindow.bottom() + 1 + kGap);
-    // Where even that does not fit, the board keeps wholly on the screen, over the console's bottom.
-    at.setX(std::max(screen.left(), std::min(at.x(), screen.right() + 1 - outer.width())));
-    at.setY(std::max(screen.top(), std::min(at.y(), screen.bottom() + 1 - outer.height())));
     resize(size);
-    move(at);
+    move(BoardPlace(program, size + kFrameAllowance, screen));
+    placeWhenShown_ = [this, program, screen] { move(BoardPlace(program, this->size() + kFrameAllowance, screen)); };
+}
+
+void BoardWindow::showEvent(QShowEvent* event)
+{
+    // Shown, the window may have grown to what its texts need: it is placed again by its size now.
+    if (placeWhenShown_)
+        placeWhenShown_();
+    QWidget::showEvent(event);
 }
 
 void BoardWindow::ShowWiring(const BoardFaults& faults)
@@ -173,7 +220,7 @@ void BoardWindow::ShowWiring(const BoardFaults& faults)
                 pins << QString::number(line + 2);
             }
         lines_[n]->setText(lines.isEmpty() ? "—" : lines.join("+"));
-        pins_[n]->setText(pins.isEmpty() ? "—" : "pin " + pins.join("+"));
+        pins_[n]->setText(pins.isEmpty() ? "—" : "patilla\n" + pins.join("+"));
         // A relay not on its own line stands out.
         const bool own = wired == (1 << n);
         for (QLabel* label : {lines_[n], pins_[n]})
@@ -206,11 +253,11 @@ void BoardWindow::ShowState(const BoardState& state)
     if (state.ended) {
         const QString how = QString::fromStdString(*state.ended);
         const QString text = how.startsWith("exit ")
-                                 ? QString("La consola ha terminado con el estado %1.").arg(how.mid(5))
-                                 : QString("La consola ha terminado por la señal %1.").arg(how.mid(7));
+                                 ? QString("%1 ha terminado con el estado %2.").arg(called_, how.mid(5))
+                                 : QString("%1 ha terminado por la señal %2.").arg(called_, how.mid(7));
         console_->setText(text);
         setWindowTitle(QString("%1 — %2").arg(kTitle, text));
     } else {
-        console_->setText("La consola está en marcha.");
+        console_->setText(called_ + " está en marcha.");
     }
 }

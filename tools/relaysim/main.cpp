@@ -194,7 +194,10 @@ gboolean ForceEnd(gpointer data)
 // The board's window; closing it while the program runs ends the program first.
 class RunWindow : public BoardWindow {
 public:
-    RunWindow(bool noRealPort, Run& run) : BoardWindow(noRealPort), run_(run) {}
+    RunWindow(bool noRealPort, Run& run, const std::string& program)
+        : BoardWindow(noRealPort, {}, program), run_(run)
+    {
+    }
 
 protected:
     void closeEvent(QCloseEvent* event) override
@@ -231,7 +234,7 @@ int RunWithWindow(const Options& options, SimulatedBoard& board)
     char* argv[] = {name, nullptr};
     QApplication application(argc, argv);
     Run run{nullptr, &board, 0};
-    RunWindow window(options.noRealPort, run);
+    RunWindow window(options.noRealPort, run, options.command.front());
     window.ShowWiring(options.faults);
     QPointer<BoardWindow> shown(&window);
     board.SetListener([shown](const BoardState& state, const std::string&) {

@@ -1,0 +1,17 @@
+#include "relay/RelayUser.h"
+
+namespace {
+
+RelayUser user;
+
+} // namespace
+
+const RelayUser& TheRelayUser()
+{
+    return user;
+}
+
+void SetRelayUser(RelayUser who)
+{
+    user = who;
+}
