@@ -23,13 +23,14 @@ const ControlStyle kMotionButton{.kind = bkRetry, .cursor = crHandPoint, .dropsW
 // A stop still works while the message of a failed last all-off is open, and that message says
 // so. Once a stop has gone through, it says what the port holds: the console cannot see the
 // relays.
+constexpr std::string_view kStopDone = "El PARO ha llegado al puerto: ahora tiene 0x00, el byte que no activa ningún "
+                                       "relé. Si aun así la máquina se mueve, pulse la parada de emergencia.";
 const ControlStyle kStopButton{
     .glyph = &images::StopGlyph,
     .numGlyphs = 2,
     .cursor = crHandPoint,
     .actsOnPress = true,
-    .doneWhileEnding = "El PARO ha llegado al puerto: ahora tiene 0x00, el byte que no activa ningún relé. Si aun "
-                       "así la máquina se mueve, pulse la parada de emergencia.",
+    .doneWhileEnding = kStopDone,
     .stillWorksWhileEnding =
         "Los botones PARO siguen funcionando mientras este mensaje está abierto; los demás están desactivados."};
 const ControlStyle kExitButton{.kind = bkAbort, .cursor = crHandPoint};

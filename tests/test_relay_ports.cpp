@@ -122,7 +122,7 @@ private slots:
         system.nodes.insert("/dev/parport0");
         const QString message = MessageOf([&] { OpenRelayPort(system, RelayPortAddress); });
         VerifyOperatorsOrder(message, "No se ha podido abrir el puerto paralelo",
-                             {"puerto = 0x278", "--port 0x278", "/etc/control-grua.conf"}, {"base-addr", "888"});
+                             QString::fromUtf8(safety::OrderNotWritten), {"puerto = 0x278", "--port 0x278", "/etc/control-grua.conf"}, {"base-addr", "888"});
         VerifyMentions(message, {"el sistema tiene el puerto paralelo parport0 en 0x278, no en 0x378"});
         QVERIFY2(!message.contains("grupo lp") && !message.contains("modprobe"), qPrintable(message));
         QCOMPARE(system.PortCalls(), Calls{});
@@ -578,7 +578,8 @@ private slots:
         if (fault == "deaf")
             WritePort(RelayPortAddress, 0); // the register held 0 already
         const QString message = MessageOf([&] { WritePort(RelayPortAddress, 0x33); });
-        VerifyOperatorsOrder(message, "No se ha puesto en marcha el avance hacia adelante", {}, detail);
+        VerifyOperatorsOrder(message, "No se ha puesto en marcha el avance hacia adelante",
+                             QString::fromUtf8(safety::OrderNotWritten), {}, detail);
         VerifyMentions(message.split('\n').front(), outcome);
         if (fault == "nothing")
             VerifyMentions(message, {"/etc/control-grua.conf", "puerto = 0xD010", "--port"});
@@ -621,7 +622,8 @@ private slots:
         system.deaf = true;
         const auto before = system.PortCalls().size();
         const QString message = MessageOf([&] { kept.Write(RelayPortAddress, 0); });
-        VerifyOperatorsOrder(message, "No se han podido apagar los relés", {"tarjeta del puerto"},
+        VerifyOperatorsOrder(message, "No se han podido apagar los relés", QString::fromUtf8(safety::StopNotWritten),
+                             {"tarjeta del puerto"},
                              {"/dev/parport0 ya no figura en /proc/sys/dev/parport en 0x378"});
         QVERIFY(!kept.IsOpen());
         const Calls gone = system.PortCalls();
@@ -668,7 +670,8 @@ private slots:
         }
         const auto before = system.PortCalls().size();
         const QString message = MessageOf([&] { WritePort(RelayPortAddress, 0x3C); });
-        VerifyOperatorsOrder(message, "No se ha puesto en marcha el avance hacia atrás", {}, {});
+        VerifyOperatorsOrder(message, "No se ha puesto en marcha el avance hacia atrás",
+                             QString::fromUtf8(safety::OrderNotWritten), {}, {});
         VerifyMentions(message, mentions);
         QCOMPARE(system.PortCalls().size(), before);
         WritePort(RelayPortAddress, 0);
