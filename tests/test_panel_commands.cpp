@@ -312,7 +312,7 @@ private slots:
         console.form->Close();
         QCOMPARE(console.port.Values(), std::vector<std::uint16_t>{0});
         QCOMPARE(boxes.texts.size(), 2);
-        QVERIFY2(boxes.texts.back().startsWith("Los relés están apagados ahora"), qPrintable(boxes.texts.back()));
+        QVERIFY2(boxes.texts.back().startsWith("El PARO ha llegado al puerto"), qPrintable(boxes.texts.back()));
         Application->SetExitCode(0);
     }
 

@@ -630,7 +630,7 @@ private slots:
     void pauseSwitchesTheLineOffWhateverHasTheFocus()
     {
         // With a line on and the focus on an answer, Pause writes 0 on its press, once, and the
-        // walk starts again as with "Apagar".
+        // walk keeps its step, as with "Apagar".
         CheckFixture check;
         check.Click("Activar");
         check.Click("RL1");
@@ -644,7 +644,7 @@ private slots:
         }
         QCOMPARE(check.port.Values(), (std::vector<std::uint16_t>{0}));
         QVERIFY(!check.form->LineEnergised());
-        QCOMPARE(check.form->Step(), 0);
+        QCOMPARE(check.form->Step(), 1);
     }
 
     void closingTheWindowSwitchesOff()
