@@ -1,6 +1,7 @@
 #include "relay/DataRegisterCheck.h"
 
 #include "relay/PortSetting.h"
+#include "relay/RelayUser.h"
 
 #include <cstdio>
 
@@ -31,9 +32,9 @@ std::optional<PortRefusal> DataRegisterWatch::BeforeWrite(std::uint16_t address,
         return NothingAnswers(address, byte, call + " antes de escribir " + HexByte(byte) + ": 0xFF");
     return PortRefusal{"otro programa o controlador ha escrito en el puerto paralelo " + HexAddress(address) +
                            ", que ahora tiene " + HexByte(held) + " en lugar del " + HexByte(*seen_) +
-                           " que escribió la consola",
+                           " que escribió " + std::string(TheRelayUser().called),
                        "Cierre el otro programa que escribe en el puerto paralelo, o pida al técnico que quite el "
-                       "controlador que lo usa; después, cierre la consola y ábrala de nuevo.",
+                       "controlador que lo usa; después, cierre " + std::string(TheRelayUser().called) + " y ábrala de nuevo.",
                        call + " antes de escribir " + HexByte(byte) + ": " + HexByte(held) + ", se esperaba " +
                            HexByte(*seen_),
                        0, "", byte};

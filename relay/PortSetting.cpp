@@ -1,6 +1,7 @@
 #include "relay/PortSetting.h"
 
 #include "relay/PortErrors.h"
+#include "relay/RelayUser.h"
 #include "relay/Unit2.h"
 
 #include <cctype>
@@ -75,7 +76,7 @@ std::optional<std::uint16_t> AddressInFile(const SettingFile& file)
         const std::size_t equals = line.find('=');
         const std::string key = Lowered(Trimmed(line.substr(0, equals)));
         if (equals == std::string::npos || key != "puerto")
-            Refuse(where + " no es un ajuste que la consola conozca",
+            Refuse(where + " no es un ajuste que " + std::string(TheRelayUser().called) + " conozca",
                    "Pida al técnico que deje en el fichero solo la línea «puerto = " + HexAddress(RelayPortAddress) +
                        "», con la dirección del puerto de la placa de relés.",
                    where + ": «" + line + "»");
@@ -179,8 +180,8 @@ std::string NameTheAddressRemedy(std::optional<std::uint16_t> listed)
     if (listed)
         return "Si la placa de relés está en el puerto de " + HexAddress(*listed) +
                ", pida al técnico que ponga esa dirección en " + SettingFileInWords() + " con una línea «puerto = " +
-               HexAddress(*listed) + "», o abra la consola con --port " + HexAddress(*listed) + ".";
+               HexAddress(*listed) + "», o abra " + std::string(TheRelayUser().called) + " con --port " + HexAddress(*listed) + ".";
     return "Pida al técnico que compruebe en qué dirección está el puerto de la placa de relés y que la ponga en " +
-           SettingFileInWords() + " con una línea como «puerto = 0xD010», o abra la consola con --port y esa "
-           "dirección.";
+           SettingFileInWords() + " con una línea como «puerto = 0xD010», o abra " + std::string(TheRelayUser().called) +
+           " con --port y esa dirección.";
 }

@@ -90,7 +90,8 @@ WriteInProgress::WriteInProgress(std::uint8_t pattern) : pattern_(pattern), stal
         // write, or the write sees the stop. A stop (a 0) always goes through.
         if ((current & kStalled) && pattern != 0)
             throw Exception(ErrorParts{
-                "No se ha puesto en marcha el movimiento: la consola ha estado bloqueada y ha apagado los relés.",
+                "No se ha puesto en marcha el movimiento: " + std::string(TheRelayUser().called) +
+                    " ha estado bloqueada y ha apagado los relés.",
                 "", "Vuelva a pulsar el botón del movimiento que quiera."});
     } while (!gate.compare_exchange_weak(current, current | kWriting));
     writingHere = true;

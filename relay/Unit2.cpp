@@ -4,6 +4,7 @@
 #include "relay/PortKeeper.h"
 #include "relay/PortSeam.h"
 #include "relay/PortSetting.h"
+#include "relay/RelayUser.h"
 #include "relay/SafetyNet.h"
 #include "relay/SystemPort.h"
 #include "toolkit/Exception.h"
@@ -54,7 +55,8 @@ void Write(std::uint16_t port, std::uint16_t value)
         kept.Write(port, 0);
         write.Undone();
         throw Exception(ErrorParts{"No se ha puesto en marcha el movimiento: la escritura en el puerto paralelo ha "
-                                   "tardado tanto que la consola ha apagado los relés mientras tanto.",
+                                   "tardado tanto que " + std::string(TheRelayUser().called) +
+                                       " ha apagado los relés mientras tanto.",
                                    "", "Vuelva a pulsar el botón del movimiento que quiera."});
     }
     write.Written();

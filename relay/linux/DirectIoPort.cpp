@@ -136,8 +136,8 @@ void DirectIoPort::Write(std::uint16_t port, std::uint16_t value)
         const std::vector<ListedParport> listed = ListedParports(system_);
         if (!listed.empty())
             ThrowPortError({"el núcleo ha tomado el puerto paralelo " + HexAddress(address_) + " (" +
-                                DescribeListed(listed) + ") mientras la consola lo usaba directamente",
-                            "Cierre la consola y ábrala de nuevo, para que use el puerto a través del núcleo.",
+                                DescribeListed(listed) + ") mientras " + std::string(TheRelayUser().called) + " lo usaba directamente",
+                            "Cierre " + std::string(TheRelayUser().called) + " y ábrala de nuevo, para que use el puerto a través del núcleo.",
                             "/proc/sys/dev/parport lista " + listed.front().name + " tras ioperm " +
                                 HexAddress(address_),
                             0, "", data});

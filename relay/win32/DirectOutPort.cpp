@@ -1,4 +1,5 @@
 #include "relay/win32/DirectOutPort.h"
+#include "relay/RelayUser.h"
 
 #include "relay/PortErrors.h"
 #include "relay/win32/WindowsRemedies.h"
@@ -81,8 +82,8 @@ void DirectOutPort::Write(std::uint16_t port, std::uint16_t value)
     const std::string read = "in " + HexAddress(port);
     if (const DWORD fault = InByte(port, held))
         ThrowPortError({"Windows no deja leer el puerto paralelo " + HexAddress(port) +
-                            ", y sin leerlo la consola no sabe si el puerto tiene el byte",
-                        remedy::InstallDriverLibrary, read, int(fault), "", std::uint8_t(value & 0xFF)});
+                            ", y sin leerlo " + std::string(TheRelayUser().called) + " no sabe si el puerto tiene el byte",
+                        remedy::InstallDriverLibrary(), read, int(fault), "", std::uint8_t(value & 0xFF)});
     if (auto refusal = register_.AfterWrite(port, held, std::uint8_t(value & 0xFF), read))
         ThrowPortError(*refusal);
 }
