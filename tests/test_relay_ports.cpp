@@ -113,7 +113,7 @@ private slots:
         QCOMPARE(system.PortCalls(), expected);
     }
 
-    // The port the plant meets: one port, at 0x278, listed by the kernel. The refusal names
+    // A PC whose only port is at 0x278, listed by the kernel. The refusal names
     // it, and the remedy says how to point the console there.
     void aPortListedElsewhereIsNamedAndNeverWritten()
     {
