@@ -29,11 +29,20 @@ accessible-names)
     done
     [ -z "$(windows | awk -F'\t' '$1 == "Button" && $6 == ""')" ] || fail "a button without a name"
     named_once Static "Piloto avance adelante: OFF" || fail "the lamp of Adelante is not named: $(windows)"
+    # The text of the lamp of Traccion Der. (client 264,74, 26 x 16) as the screen shows it.
+    lamp_text() {
+        # shellcheck disable=SC2046
+        convert "$(screenshot "$1")" -crop "26x16+$(on_screen "264 74" | tr ' ' '+')" +repage "$WORK/$1-text.png"
+        echo "$WORK/$1-text.png"
+    }
+    before=$(lamp_text before)
     click Adelante
     expect_writes 0x00 0x33
     expect_lamps Adelante
     wait_for 5 named_once Static "Piloto avance adelante: ON" || fail "the lamp's name does not say ON"
     [ "$(windows | awk -F'\t' '$1 == "Static" && $6 ~ /: ON$/' | wc -l)" = 1 ] || fail "more than one lamp named ON"
+    # Its name changed with the others, and the screen still shows its "OFF", not its name.
+    [ "$(compare -metric AE "$before" "$(lamp_text after)" null: 2>&1)" = 0 ] || fail "a dark lamp's text changed on the screen"
     click BitBtn1
     expect_writes 0x00 0x33 0x00
     wait_for 5 named_once Static "Piloto avance adelante: OFF" || fail "the lamp's name does not say OFF after PARO"

@@ -419,6 +419,10 @@ LRESULT CALLBACK LabelProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
 {
     try {
         TControl* label = ControlOf(hwnd);
+        // The static class draws a new window text at once, outside any paint: a name only
+        // changes the text, and the caption stays on the screen.
+        if (message == WM_SETTEXT && label && !label->GetNative().accessibleName.empty())
+            return DefWindowProcW(hwnd, message, wParam, lParam);
         if (message == WM_PAINT && label && !label->GetNative().accessibleName.empty()) {
             const TControl::Native& native = label->GetNative();
             PAINTSTRUCT paint;
