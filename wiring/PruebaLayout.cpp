@@ -70,7 +70,7 @@ const FormSpec kWindow{
     .controls = kControls,
     // Suspended from its terminal, the check first switches its line off.
     .onSuspend = "ApagarClick",
-    .onStopKey = "ApagarClick", .stopKeyDone = "Los relés están apagados ahora: la parada ha llegado a ellos.", // Pause
+    .onStopKey = "ApagarClick", .stopKeyDone = "El 0 ha llegado al puerto: ahora tiene 0x00, el byte que no activa ningún relé. Si aun así la máquina se mueve, pulse la parada de emergencia.", // Pause
 };
 
 } // namespace
