@@ -83,7 +83,8 @@ if [ -z "$windows" ]; then
 else
     raw=$results/raw-windows.txt table=$results/table-windows.md targets=windows
     programs=(console bare-win32)
-    export WINEPREFIX=$work/prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    export WINEPREFIX=$work/prefix
+    source "$here/../tests/win32/wine-environment.sh"
     if [ -n "$prefix" ]; then
         cp -a "$prefix" "$WINEPREFIX"
     else

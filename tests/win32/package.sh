@@ -21,6 +21,10 @@ contents)
     ;;
 installer)
     start_x
+    # A HOME of its own, which must stay empty: menu entries that Wine's menu builder wrote there
+    # would outlive the uninstaller on the operator's desktop.
+    export HOME=$WORK/home
+    mkdir "$HOME"
     target="$WINEPREFIX/drive_c/Program Files/Control de Grua"
     setpriv --bounding-set -sys_rawio --inh-caps -sys_rawio wine "$installer" /S
     wait_for 30 test -f "$target/Desinstalar.exe" || fail "the installer installed nothing"
@@ -52,6 +56,9 @@ installer)
     wait_for 30 test ! -e "$target/control-grua.exe" || fail "the uninstaller left control-grua.exe"
     wait_for 10 test ! -e "$target/control-grua-prueba.exe" || fail "the uninstaller left control-grua-prueba.exe"
     wait_for 10 test ! -e "$menu" || fail "the uninstaller left the Start menu's [$(ls "$menu")]"
+    wineserver -w
+    written=$(cd "$HOME" && find . -mindepth 1 | head -n5 | paste -sd' ' -)
+    [ -z "$written" ] || fail "Wine wrote into HOME: $written"
     ;;
 version-info)
     # What Explorer shows in the file's properties, read back from the built .exe.

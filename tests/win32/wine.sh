@@ -17,7 +17,8 @@ TIP_COLOUR='#FFFFFF'
 # A fresh prefix copy starts its own wineserver first.
 WINDOW_WAIT=30
 
-export WINEPREFIX=$WORK/prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX=$WORK/prefix
+source "$(dirname "${BASH_SOURCE[0]}")/wine-environment.sh"
 cp -a "$WINE_PREFIX_TEMPLATE" "$WINEPREFIX"
 APP=$WORK/app
 mkdir "$APP"
