@@ -10,7 +10,9 @@ set(CONSOLE_SANITIZER_REPORT "==[0-9]+==ERROR: [A-Za-z]+Sanitizer" ": runtime er
 set(CONSOLE_SANITIZER_ENVIRONMENT
     "ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:exitcode=${CONSOLE_SANITIZER_EXIT_CODE}"
     "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizer/leaks.supp:print_suppressions=0"
-    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:exitcode=${CONSOLE_SANITIZER_EXIT_CODE}")
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:exitcode=${CONSOLE_SANITIZER_EXIT_CODE}"
+    # Twice as slow as the plain build: the scale of every time limit and pause of the tests.
+    "TEST_SLOWNESS=2")
 
 function(sanitized_tests)
     if(NOT CONSOLE_SANITIZE)

@@ -28,9 +28,12 @@ focus-at-start)
     # Before any key: the frame stands on the first button, and on no other.
     start_console_window
     expect_writes 0x00
-    sleep 0.3
-    shot=$(screenshot focus)
-    [ "$(focus_frame_pixels "$shot" TraccionDerecha)" -gt 100 ] || fail "no focus frame on Traccion Der."
+    # Once the frame is drawn on the first button, the same picture shows it on no other.
+    first_has_frame() {
+        shot=$(screenshot focus)
+        [ "$(focus_frame_pixels "$shot" TraccionDerecha)" -gt 100 ]
+    }
+    wait_while_running 5 first_has_frame || fail "no focus frame on Traccion Der."
     for other in TraccionIzquierda Adelante SubirBrazo Salir; do
         [ "$(focus_frame_pixels "$shot" "$other")" = 0 ] || fail "a focus frame on $other"
     done

@@ -194,9 +194,12 @@ TERM-with-box-open)
     grep -q '^refused 3 0x3C' "$BOARD_LOG" || fail "the failed write is not in the log"
     ;;
 TERM-twice)
-    # A second request while the all-off is under way changes nothing.
-    start_moving
-    kill -TERM "$CONSOLE_PID"; kill -INT "$CONSOLE_PID"; kill -HUP "$CONSOLE_PID"
+    # A second request while the all-off is under way changes nothing. The all-off is held in a
+    # slow write, so the console is still there for the second and third requests.
+    start_moving --fault slow-write=3
+    kill -TERM "$CONSOLE_PID"
+    wait_for 5 inside_a_write || fail "the console never began the all-off"
+    kill -INT "$CONSOLE_PID"; kill -HUP "$CONSOLE_PID"
     expect_exit 0
     expect_writes 0x00 0x33 0x00
     ;;
