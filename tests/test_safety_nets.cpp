@@ -9,6 +9,7 @@
 #include "relay/PortOutput.h"
 #include "relay/PortSeam.h"
 #include "relay/Unit2.h"
+#include "support/Slowness.h"
 #include "toolkit/Exception.h"
 #include "toolkit/Forms.h"
 
@@ -98,15 +99,6 @@ struct Ending {
     enum { Ended, Killed, NotRun } how = Ended;
 };
 
-// How much slower than a developer's PC this run may be (the suite's TEST_SLOWNESS, a whole
-// number): each case's time allowance is multiplied by it.
-int Slowness()
-{
-    const char* text = std::getenv("TEST_SLOWNESS");
-    const int slowness = text ? std::atoi(text) : 1;
-    return slowness > 0 ? slowness : 1;
-}
-
 using Clock = std::chrono::steady_clock;
 // Every case, hung ones included, reports its verdict before CTest's limit for the whole run
 // (60 s times the slowness): a hung child is killed a second after its allowance, and once the
@@ -135,7 +127,7 @@ pid_t WaitChild(pid_t child, int* status, int options, double seconds)
 // case's allowance of `within` seconds (times the slowness) is killed.
 Ending RunChild(const std::function<void()>& body, const PortBehaviour& port = {}, double within = 5.0)
 {
-    within *= Slowness();
+    within *= TestSlowness();
     if (SecondsLeft() < within + 1)
         return {false, 0, 0, within, Ending::NotRun};
     shared->count.store(0);
@@ -295,7 +287,7 @@ void ExitCases()
 // it stops.
 Ending RunSuspendedChild()
 {
-    const double within = 5.0 * Slowness();
+    const double within = 5.0 * TestSlowness();
     if (SecondsLeft() < within + 1)
         return {false, 0, 0, within, Ending::NotRun};
     shared->count.store(0);
@@ -362,7 +354,7 @@ int main()
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
     // CTest's limit (tests/CMakeLists.txt) less a margin for the start and the summary.
-    runDeadline = Clock::now() + std::chrono::seconds(55 * Slowness());
+    runDeadline = Clock::now() + std::chrono::seconds(55 * TestSlowness());
     CrashCases();
     ExitCases();
     RequestCases();
