@@ -262,6 +262,23 @@ suspend)
     "$XCLOSE" "$WID"
     expect_exit 0
     ;;
+suspend-when-the-stop-fails)
+    # Ctrl+Z whose stop does not reach the relays: the console is not suspended, says so, and
+    # its stops go on working; once a stop has gone through, the next Ctrl+Z suspends it.
+    start_moving --fault write-fails=3
+    kill -TSTP "$CONSOLE_PID"
+    wait_while_running 5 grep -qF "no se ha suspendido" "$CONSOLE_ERR" ||
+        fail "the console did not say that it was not suspended: $(cat "$CONSOLE_ERR")"
+    settle
+    is_running "$CONSOLE_PID" || fail "the console was suspended although its stop failed"
+    grep -q '^refused ' "$BOARD_LOG" || fail "the board refused no write: $(cat "$BOARD_LOG")"
+    click Paro
+    expect_writes 0x00 0x33 0x00
+    kill -TSTP "$CONSOLE_PID"
+    wait_for 5 is_stopped "$CONSOLE_PID" || fail "the console was not suspended once a stop had gone through"
+    expect_writes 0x00 0x33 0x00 0x00
+    kill -CONT "$CONSOLE_PID"
+    ;;
 stop-slides-off)
     # A stop acts on the press: sliding off before the release still stops, once.
     start_moving
