@@ -40,6 +40,7 @@ namespace {
 struct Record {
     std::atomic<int> count;
     std::atomic<bool> writeStarted;
+    std::atomic<bool> netWrote;
     struct Entry {
         char by; // 'K' keeper, 'N' net
         unsigned char value;
@@ -58,6 +59,7 @@ void Note(char by, unsigned char value)
 struct PortBehaviour {
     int slowMs = 0;          // each non-zero write takes this long before it lands
     int crashInside = 0;     // a non-zero write raises this signal while holding the port's lock
+    int netLingersMs = 0;    // the net's own write returns this long after its 0 has landed
 };
 PortBehaviour behaviour;
 std::mutex portLock; // a library under the port that holds a lock, as an ioctl wrapper may
@@ -67,6 +69,11 @@ void NetWritesZero()
     // Waits for ever when the crash interrupted a write holding the lock.
     std::lock_guard lock(portLock);
     Note('N', 0);
+    if (behaviour.netLingersMs) {
+        shared->netWrote.store(true);
+        const timespec pause{0, behaviour.netLingersMs * 1000000L};
+        nanosleep(&pause, nullptr);
+    }
 }
 
 class RecordedPort : public PortOutput {
@@ -132,6 +139,7 @@ Ending RunChild(const std::function<void()>& body, const PortBehaviour& port = {
         return {false, 0, 0, within, Ending::NotRun};
     shared->count.store(0);
     shared->writeStarted.store(false);
+    shared->netWrote.store(false);
     const auto start = Clock::now();
     std::fflush(stdout);
     const pid_t child = fork();
@@ -151,20 +159,33 @@ Ending RunChild(const std::function<void()>& body, const PortBehaviour& port = {
     return {WIFSIGNALED(status), WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status), seconds, within};
 }
 
-std::string Writes()
+// What reached the port, as "K00 K33 N00"; with `repeats` false, a run of the same entry is
+// written once with a star ("K33*").
+std::string Writes(bool repeats = true)
 {
     std::string text;
+    std::string last;
+    bool starred = false;
     for (int i = 0; i < shared->count.load() && i < 4096; ++i) {
-        char one[16];
-        std::snprintf(one, sizeof one, "%s%c%02X", text.empty() ? "" : " ", shared->entries[i].by, shared->entries[i].value);
-        text += one;
+        char one[8];
+        std::snprintf(one, sizeof one, "%c%02X", shared->entries[i].by, shared->entries[i].value);
+        if (!repeats && one == last) {
+            if (!starred)
+                text += '*';
+            starred = true;
+            continue;
+        }
+        text += (text.empty() ? "" : " ") + std::string(one);
+        last = one;
+        starred = false;
     }
     return text;
 }
 
 int failures = 0;
 
-void Expect(const std::string& name, const Ending& ended, const Ending& expected, const std::string& writes)
+void Expect(const std::string& name, const Ending& ended, const Ending& expected, const std::string& writes,
+            bool repeats = true)
 {
     std::string problem;
     if (ended.how == Ending::NotRun)
@@ -174,8 +195,8 @@ void Expect(const std::string& name, const Ending& ended, const Ending& expected
                   Writes() + "])";
     else if (ended.bySignal != expected.bySignal || ended.code != expected.code)
         problem = std::string("the child ended by ") + (ended.bySignal ? "signal " : "exit ") + std::to_string(ended.code);
-    else if (Writes() != writes)
-        problem = "the port got [" + Writes() + "], expected [" + writes + "]";
+    else if (Writes(repeats) != writes)
+        problem = "the port got [" + Writes(repeats) + "], expected [" + writes + "]";
     else if (ended.seconds > ended.within)
         problem = "the child took " + std::to_string(ended.seconds) + " s";
     if (problem.empty()) {
@@ -250,6 +271,26 @@ void CrashCases()
                other.join();
            }),
            {true, SIGSEGV}, "K00 K33 N00");
+    // Once the net has taken the port over, no write of the program lands after its 0: another
+    // thread that writes on and on is refused from then on, while the net's write returns.
+    Expect("a write after the net took over", RunChild(
+                                                  [] {
+                                                      Moving();
+                                                      std::thread writer([] {
+                                                          for (;;) {
+                                                              try {
+                                                                  WritePort(RelayPortAddress, 0x33);
+                                                              } catch (const Exception&) {
+                                                              }
+                                                              std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                                                          }
+                                                      });
+                                                      while (shared->count.load() < 10)
+                                                          std::this_thread::yield();
+                                                      raise(SIGSEGV);
+                                                  },
+                                                  {0, 0, 300}),
+           {true, SIGSEGV}, "K00 K33* N00", false);
     // A crash on another thread while the user-interface thread is inside a slow write: the
     // net waits for the write to land, and its 0 comes after it.
     Expect("crash on another thread during a slow write", RunChild(
