@@ -5,6 +5,10 @@
 //                posix_spawn, by fork and exec, and by exec in place, then starts a thread:
 //                "spawn: …; fork: …; exec: …; thread: …" (each start "refused (EPERM)", or what the
 //                child said and how it ended; the thread's own capability lines and securebits)
+//   crash-on-an-early-thread
+//                a thread started before the first write (so one that direct I/O's permission,
+//                given per thread to the writer and the threads it starts later, never reached)
+//                crashes by SIGSEGV; no answer: the process dies of it
 //   end          returns from main, as the console's normal end does: "ended"
 // A message's own line breaks are shown as " | ", so that every answer is one line.
 
@@ -163,11 +167,29 @@ void StartChild()
                 ByThread().c_str());
 }
 
+// The thread that crashes when told, started before anything is written.
+int crashChannel[2] = {-1, -1};
+
+void StartEarlyThread()
+{
+    if (pipe(crashChannel) != 0) {
+        std::perror("pipe");
+        std::exit(2);
+    }
+    std::thread([] {
+        char go;
+        while (read(crashChannel[0], &go, 1) != 1) {
+        }
+        raise(SIGSEGV);
+    }).detach();
+}
+
 } // namespace
 
 int main()
 {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    StartEarlyThread();
     std::string line;
     while (std::getline(std::cin, line)) {
         if (line == "end") {
@@ -178,6 +200,8 @@ int main()
             Write(line.substr(6));
         else if (line == "start-child")
             StartChild();
+        else if (line == "crash-on-an-early-thread")
+            (void)!write(crashChannel[1], "x", 1);
         else
             std::printf("bad step: %s\n", line.c_str());
     }
