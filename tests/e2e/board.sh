@@ -2,6 +2,8 @@
 # The simulated board's own window beside the real console: it follows every write at once,
 # names the command on the port, and says how the console ended. Also the README's run command.
 # Usage: board.sh CASE
+# Cases: on-a-small-screen follows-every-write salir-and-refusal closing-the-board-ends-the-console
+# Cases: run-command
 source "$(dirname "$0")/lib.sh"
 
 

@@ -3,6 +3,8 @@
 # it stands on the screen, sends exactly its code once and lights exactly its lamp; the
 # keyboard and the hints work as on the screen.
 # Usage: buttons.sh CASE
+# Cases: every-button space-at-start focus-at-start hint
+# Wine cases: every-button space-at-start hint
 # E2E_LIB: the same cases on another platform (tests/win32/wine.sh).
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 

@@ -3,6 +3,12 @@
 # display, a crash, a suspend from the terminal; and a stop that nothing can cancel. The ending
 # no program can answer (SIGKILL) leaves the port as it was, and the board says so.
 # Usage: endings.sh CASE
+# Cases: TERM INT HUP QUIT USR1 USR2 ALRM VTALRM PROF PWR IO STKFLT RTMIN RTMIN+7 RTMAX BUS FPE ILL
+# Cases: TRAP SYS XCPU XFSZ TTIN TTOU PIPE-on-a-gone-reader blocked-by-the-parent
+# Cases: TERM-blocked-by-the-parent HUP-ignored-by-the-parent TERM-after-1000-TSTP gone-then-SEGV
+# Cases: gone-then-display-lost SEGV-on-another-thread-during-a-slow-write TERM-with-box-open
+# Cases: TERM-twice TERM-during-failed-close TERM-during-start TERM-at-start-up-message display-lost
+# Cases: SEGV ABRT KILL suspend suspend-when-the-stop-fails stop-slides-off
 source "$(dirname "$0")/lib.sh"
 
 # The console's own pid: the board's only child.

@@ -3,6 +3,7 @@
 # or to the network, and a display that is missing or out of reach, are refused with a message,
 # status 1 and not a single write to the relays.
 # Usage: screens.sh CASE
+# Cases: no-display unreachable-display offscreen vnc minimal fallback-list
 source "$(dirname "$0")/lib.sh"
 
 refused() {

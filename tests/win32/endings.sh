@@ -2,6 +2,7 @@
 # The Windows console's endings under Wine: the session's end and a crash each leave the relays
 # off; a stop acts on the press, and sliding off cancels only a motion.
 # Usage: endings.sh CASE
+# Wine cases: end-session crash crash-holding-the-library-lock stop-slides-off
 source "$(dirname "$0")/wine.sh"
 
 start_moving() {

@@ -4,6 +4,7 @@
 # Esc on none; the focus shows from the start; a stop acts when Space goes down; a double click
 # is two clicks; the hand cursor shows over the buttons only.
 # Usage: input.sh CASE
+# Wine cases: tab-order focus-at-start stop-on-space-press double-click hand-cursor
 source "$(dirname "$0")/wine.sh"
 
 start_x

@@ -4,6 +4,7 @@
 # installer installs and uninstalls silently under Wine, with Spanish Start-menu entries; the .exe
 # carries its version and description for Explorer.
 # Usage: package.sh CASE
+# Wine cases: contents installer version-info
 source "$(dirname "$0")/wine.sh"
 
 zip=$WIN32_BUILD/control-grua-1.0-win32.zip

@@ -5,6 +5,7 @@
 # says what to do, no window and a failing exit status; and a second console on the PC is
 # refused before it writes anything, leaving the first one's motion alone.
 # Usage: port.sh CASE
+# Wine cases: word-write out32-only no-library foreign-library driver-closed second-console
 source "$(dirname "$0")/wine.sh"
 
 start_x
