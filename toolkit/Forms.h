@@ -171,9 +171,15 @@ private:
     // Shows the last box and waits for the operator, the window usable for its stops alone.
     void ShowLastBox(const std::string& message);
 
+    // The platform's part: each backend makes it, ends its side of the toolkit and deletes it.
     struct Impl;
+    struct ImplDeleter {
+        void operator()(Impl* impl) const;
+    };
+    static std::unique_ptr<Impl, ImplDeleter> MakeImpl(const TProgram& program);
+    void ReleasePlatform();
     TProgram program_;
-    std::unique_ptr<Impl> impl_;
+    std::unique_ptr<Impl, ImplDeleter> impl_;
     std::vector<std::unique_ptr<TForm>> forms_;
     int exitCode_ = 0;
     bool running_ = false;      // the main form has been shown
