@@ -1,4 +1,5 @@
-// The command codes against the wiring of the relay board: the codes themselves, and the rules
+// The command codes against the wiring of the relay board: the codes themselves (the one literal
+// copy of the table, which every other test takes from the product), and the rules
 // that keep a code from driving two actuators or both halves of a direction pair.
 
 #include "relay/CommandTable.h"
