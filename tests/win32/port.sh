@@ -104,6 +104,8 @@ second-console)
     done
     [ "$(grep -c '^driver open$' "$BOARD_LOG")" = 1 ] || fail "the second console opened the library: $(cat "$BOARD_LOG")"
     # Nothing of the second reached the relays, and the first one's motion and lamp are as they were.
+    [ "$(writes)" = "0x00 0x33" ] ||
+        fail "the second console wrote [$(writes | cut -d' ' -f3-)] after the first one's 0x00 0x33: its all-off stopped the first console's motion behind its back"
     expect_writes 0x00 0x33
     expect_lamps Adelante
     # Killed as by taskkill /F, the first console's claim goes with it: the next one starts.
