@@ -13,9 +13,11 @@ refused() {
     STARTED+=("$SIM_PID")
     # Watched while it runs: nothing may listen for a viewer on the network.
     ( set +e; while kill -0 "$SIM_PID" 2>/dev/null; do ss -Hltn 'sport >= :5900 and sport <= :5910'; sleep 0.01; done ) >"$WORK/listening" &
-    STARTED+=($!)
+    local watcher=$!
+    STARTED+=("$watcher")
     expect_exit 1
-    sleep 0.1
+    # The watcher ends with its last look once the console has gone.
+    wait "$watcher" || true
     grep -q . "$WORK/listening" && fail "something listened on the network: $(cat "$WORK/listening")"
     grep -q '^write ' "$BOARD_LOG" && fail "something reached the relays"
     grep -q '^claim' "$BOARD_LOG" && fail "the port was taken"
