@@ -4,7 +4,7 @@
 # Esc on none; the focus shows from the start; a stop acts when Space goes down; a double click
 # is two clicks; the hand cursor shows over the buttons only.
 # Usage: input.sh CASE
-# Wine cases: tab-order focus-at-start stop-on-space-press double-click hand-cursor
+# Wine cases: tab-order focus-at-start stop-on-space-press double-click hand-cursor client-offset
 source "$(dirname "$0")/wine.sh"
 
 start_x
@@ -83,6 +83,19 @@ hand-cursor)
     [ "$label" = "$arrow" ] || fail "the hand over a lamp's text"
     [ "$(cursor_at 360 20)" = "$arrow" ] || fail "the hand stays off the buttons"
     [ "$hand" != "$arrow" ] || fail "no hand cursor"
+    ;;
+client-offset)
+    # Where the harness takes the client area to start inside Wine's frame: the first button's
+    # light top-left edge stands at client (84, 68) (its group box at 25, 39, the button at 59, 29
+    # inside it), and the pixels just left of it and above it are the form's.
+    start_console_window
+    eval "$(xdotool getwindowgeometry --shell "$WID" | grep -E '^(X|Y)=')"
+    shot=$(screenshot offset)
+    corner=$(pixel "$shot" $((X + CLIENT_X + 84)) $((Y + CLIENT_Y + 68)))
+    left=$(pixel "$shot" $((X + CLIENT_X + 83)) $((Y + CLIENT_Y + 68)))
+    above=$(pixel "$shot" $((X + CLIENT_X + 84)) $((Y + CLIENT_Y + 67)))
+    [ "$corner" = '#FFFFFF' ] && [ "$left" != '#FFFFFF' ] && [ "$above" != '#FFFFFF' ] ||
+        fail "the client area does not start at ($CLIENT_X, $CLIENT_Y) of the window: corner $corner, left of it $left, above it $above"
     ;;
 *)
     fail "unknown case $1"
