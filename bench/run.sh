@@ -83,7 +83,8 @@ if [ -z "$windows" ]; then
 else
     raw=$results/raw-windows.txt table=$results/table-windows.md targets=windows
     programs=(console bare-win32)
-    export WINEPREFIX=$work/prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    export WINEPREFIX=$work/prefix
+    source "$here/../tests/win32/wine-environment.sh"
     if [ -n "$prefix" ]; then
         cp -a "$prefix" "$WINEPREFIX"
     else
@@ -103,10 +104,9 @@ else
             "$(command -v wine) $work/app/$1"
     }
     COMMAND=([console]=$(under_wine control-grua.exe) [bare-win32]=$(under_wine bench-bare-win32.exe))
-    # Wine draws the Windows frame inside the X window: the console's client area starts at
-    # (3, 22), the bare window's (with a sizing border) at (4, 23).
-    AT=([console]=$(at 3 22 "${console_at[@]}") [bare-win32]="--at 204,123")
-    AT_RSS=([console]=$(at 3 22 "${console_rss_at[@]}") [bare-win32]="--at 204,123")
+    # Wine draws the Windows frame inside the X window: the client area of both starts at (4, 23).
+    AT=([console]=$(at 4 23 "${console_at[@]}") [bare-win32]="--at 204,123")
+    AT_RSS=([console]=$(at 4 23 "${console_rss_at[@]}") [bare-win32]="--at 204,123")
     unmanaged=--unmanaged
 fi
 

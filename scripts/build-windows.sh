@@ -10,9 +10,11 @@ build=${WIN32_BUILD_DIR:-build-win32}
 if [ -f "$build/CMakeCache.txt" ] && ! grep -q '^CMAKE_CXX_COMPILER:.*g++-win32$' "$build/CMakeCache.txt"; then
     rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
 fi
-if [ ! -f "$build/CMakeCache.txt" ]; then
+# With debug information, which the build keeps beside each stripped .exe (earlier versions
+# built Release without it).
+if [ ! -f "$build/CMakeCache.txt" ] || ! grep -q '^CMAKE_BUILD_TYPE:STRING=RelWithDebInfo$' "$build/CMakeCache.txt"; then
     cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake \
-        -DCMAKE_BUILD_TYPE=Release >/dev/null
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
 cmake --build "$build"
 (cd "$build" && cpack -G "NSIS;ZIP" >/dev/null)

@@ -4,6 +4,8 @@
 #   scripts/run.sh              choose by what the kernel lists
 #   scripts/run.sh --real       the real port, or nothing
 #   scripts/run.sh --simulated  the simulated board, even where a real port exists
+# BUILD_DIR names the build folder (build/ unless given), for either choice. The build's
+# progress is shown: the first one takes a few minutes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,8 +18,11 @@ case "${1:-}" in
 esac
 
 scripts/install-deps.sh run
-scripts/build.sh >/dev/null
 build=${BUILD_DIR:-build}
+echo "Compilando la consola en $build/ (la primera vez tarda unos minutos)..."
+# Ninja's own progress: one line that it rewrites on a terminal, a line per step elsewhere.
+BUILD_DIR=$build scripts/build.sh
+echo "Compilación terminada."
 
 real_port=
 for base in /proc/sys/dev/parport/parport*/base-addr; do
@@ -31,7 +36,7 @@ if [ "$choice" = real ] || { [ "$choice" = auto ] && [ -n "$real_port" ]; }; the
         exit 1
     fi
     echo "Puerto paralelo real en 0x378: la consola conmuta los relés de verdad."
-    exec build/control-grua
+    exec "$build/control-grua"
 fi
 
 if [ -z "$real_port" ]; then

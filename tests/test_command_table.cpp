@@ -1,7 +1,9 @@
-// The command codes against the wiring of the relay board: the codes themselves, and the rules
+// The command codes against the wiring of the relay board: the codes themselves (the one literal
+// copy of the table, which every other test takes from the product), and the rules
 // that keep a code from driving two actuators or both halves of a direction pair.
 
 #include "relay/CommandTable.h"
+#include "support/Bytes.h"
 
 #include <QTest>
 
@@ -31,7 +33,7 @@ private slots:
         QFETCH(int, code);
         QFETCH(bool, motion);
         const auto c = MachineCommand(command);
-        QCOMPARE(int(CodeOf(c)), code);
+        QCOMPARE(Byte(CodeOf(c)), Byte(code));
         QCOMPARE(IsMotion(c), motion);
         QCOMPARE(CommandName(c), std::string_view(QTest::currentDataTag()));
         QCOMPARE(CommandWithCode(RelayPattern(code)), std::optional(c));
@@ -66,7 +68,7 @@ private slots:
             {MachineCommand::AbreGarra, MachineCommand::CierraGarra},
         };
         for (const auto& [one, other] : opposites)
-            QCOMPARE(CodeOf(one) ^ CodeOf(other), 0x0F);
+            QCOMPARE(Byte(CodeOf(one) ^ CodeOf(other)), Byte(0x0F));
     }
 
     void aValueThatIsNoCommandFailsLoudly()

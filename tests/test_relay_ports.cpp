@@ -3,6 +3,7 @@
 
 #include "FakeSystemCalls.h"
 #include "support/KeptFakePort.h"
+#include "support/Slowness.h"
 #include "relay/PortSeam.h"
 #include "relay/RelayUser.h"
 #include "relay/linux/DirectIoPort.h"
@@ -379,8 +380,9 @@ private slots:
             const Calls calls = system.PortCalls();
             QCOMPARE(Calls(calls.begin() + before, calls.end()), Calls{"open /dev/parport0"});
         }
+        // Nothing tries the port again by itself.
         const auto idle = system.Calls().size();
-        QTest::qWait(50);
+        QTest::qWait(SettleMs());
         QCOMPARE(system.Calls().size(), idle);
         system.nodes.insert("/dev/parport0");
         system.writeError = 0;

@@ -8,6 +8,8 @@
 #include "toolkit/FormLayout.h"
 #include "wiring/Prueba.h"
 
+#include "support/Bytes.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
@@ -87,14 +89,14 @@ private slots:
     void aMiswiredBoardPullsInTheRelaysItsLinesReach()
     {
         BoardFaults faults;
-        QCOMPARE(int(faults.RelaysFor(0x33)), 0x33);
+        QCOMPARE(Byte(faults.RelaysFor(0x33)), Byte(0x33));
         QVERIFY(faults.Add("wiring=D2:RL4,D3:RL3") && faults.Add("wiring=D5:none"));
         QCOMPARE(QString::fromStdString(faults.Describe()), QString("wiring=D2:RL4,D3:RL3,D5:none"));
-        QCOMPARE(int(faults.RelaysFor(0x04)), 0x08);
-        QCOMPARE(int(faults.RelaysFor(0x20)), 0x00);
-        QCOMPARE(int(faults.RelaysFor(0x3C)), 0x1C);
-        QCOMPARE(int(faults.LinesOf(6)), 0x00);
-        QCOMPARE(int(faults.LinesOf(3)), 0x08);
+        QCOMPARE(Byte(faults.RelaysFor(0x04)), Byte(0x08));
+        QCOMPARE(Byte(faults.RelaysFor(0x20)), Byte(0x00));
+        QCOMPARE(Byte(faults.RelaysFor(0x3C)), Byte(0x1C));
+        QCOMPARE(Byte(faults.LinesOf(6)), Byte(0x00));
+        QCOMPARE(Byte(faults.LinesOf(3)), Byte(0x08));
 
         BoardWindow window(false);
         window.ShowWiring(faults);

@@ -9,6 +9,7 @@
 #include "relay/PortOutput.h"
 #include "relay/PortSeam.h"
 #include "relay/Unit2.h"
+#include "support/Slowness.h"
 #include "toolkit/Exception.h"
 #include "toolkit/Forms.h"
 #include "toolkit/qt/ErrorBox.h"
@@ -40,6 +41,7 @@ namespace {
 struct Record {
     std::atomic<int> count;
     std::atomic<bool> writeStarted;
+    std::atomic<bool> netWrote;
     struct Entry {
         char by; // 'K' keeper, 'N' net
         unsigned char value;
@@ -74,6 +76,7 @@ struct PortBehaviour {
     int slowMs = 0;          // each non-zero write takes this long before it lands
     int crashInside = 0;     // a non-zero write raises this signal while holding the port's lock
     int hangMs = 0;          // each non-zero write hangs this long, holding nothing
+    int netLingersMs = 0;    // the net's own write returns this long after its 0 has landed
 };
 PortBehaviour behaviour;
 std::mutex portLock; // a library under the port that holds a lock, as an ioctl wrapper may
@@ -83,6 +86,11 @@ void NetWritesZero()
     // Waits for ever when the crash interrupted a write holding the lock.
     std::lock_guard lock(portLock);
     Note('N', 0);
+    if (behaviour.netLingersMs) {
+        shared->netWrote.store(true);
+        const timespec pause{0, behaviour.netLingersMs * 1000000L};
+        nanosleep(&pause, nullptr);
+    }
 }
 
 class RecordedPort : public PortOutput {
@@ -116,16 +124,48 @@ struct Ending {
     bool bySignal;
     int code; // the signal, or the exit status
     double seconds = 0;
+    double within = 5.0; // the time the case allows
+    enum { Ended, Killed, NotRun } how = Ended;
 };
 
-// Runs `body` in a child on the recorded port; a child that does not end within 10 s is killed.
-Ending RunChild(const std::function<void()>& body, const PortBehaviour& port = {})
+using Clock = std::chrono::steady_clock;
+// Every case, hung ones included, reports its verdict before CTest's limit for the whole run
+// (60 s times the slowness): a hung child is killed a second after its allowance, and once the
+// run's own budget is spent the cases left say that they were not run.
+Clock::time_point runDeadline;
+
+double SecondsLeft()
 {
+    return std::chrono::duration<double>(runDeadline - Clock::now()).count();
+}
+
+// Waits for the child to change state (`options` as for waitpid) for at most `seconds`; 0 when it
+// did not.
+pid_t WaitChild(pid_t child, int* status, int options, double seconds)
+{
+    const auto until = Clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        const pid_t got = waitpid(child, status, options | WNOHANG);
+        if (got != 0 || Clock::now() >= until)
+            return got;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+// Runs `body` in a child on the recorded port; a child that has not ended a second after the
+// case's allowance of `within` seconds (times the slowness) is killed.
+Ending RunChild(const std::function<void()>& body, const PortBehaviour& port = {}, double within = 5.0)
+{
+    within *= TestSlowness();
+    if (SecondsLeft() < within + 1)
+        return {false, 0, 0, within, Ending::NotRun};
     shared->count.store(0);
     shared->writeStarted.store(false);
     shared->mark.store(0);
     shared->box[0] = 0;
     const auto start = std::chrono::steady_clock::now();
+    shared->netWrote.store(false);
+    const auto start = Clock::now();
     std::fflush(stdout);
     const pid_t child = fork();
     if (child == 0) {
@@ -135,24 +175,34 @@ Ending RunChild(const std::function<void()>& body, const PortBehaviour& port = {
         std::exit(0);
     }
     int status = 0;
-    for (int i = 0; i < 1000 && waitpid(child, &status, WNOHANG) == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (waitpid(child, &status, WNOHANG) == 0) {
+    if (WaitChild(child, &status, 0, within + 1) == 0) {
         kill(child, SIGKILL);
         waitpid(child, &status, 0);
-        return {true, -1, 10.0};
+        return {true, SIGKILL, within + 1, within, Ending::Killed};
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return {WIFSIGNALED(status), WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status), seconds};
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return {WIFSIGNALED(status), WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status), seconds, within};
 }
 
-std::string Writes()
+// What reached the port, as "K00 K33 N00"; with `repeats` false, a run of the same entry is
+// written once with a star ("K33*").
+std::string Writes(bool repeats = true)
 {
     std::string text;
+    std::string last;
+    bool starred = false;
     for (int i = 0; i < shared->count.load() && i < 4096; ++i) {
-        char one[16];
-        std::snprintf(one, sizeof one, "%s%c%02X", text.empty() ? "" : " ", shared->entries[i].by, shared->entries[i].value);
-        text += one;
+        char one[8];
+        std::snprintf(one, sizeof one, "%c%02X", shared->entries[i].by, shared->entries[i].value);
+        if (!repeats && one == last) {
+            if (!starred)
+                text += '*';
+            starred = true;
+            continue;
+        }
+        text += (text.empty() ? "" : " ") + std::string(one);
+        last = one;
+        starred = false;
     }
     return text;
 }
@@ -160,16 +210,19 @@ std::string Writes()
 int failures = 0;
 
 void Expect(const std::string& name, const Ending& ended, const Ending& expected, const std::string& writes,
-            double withinSeconds = 5.0)
+            bool repeats = true)
 {
     std::string problem;
-    if (ended.code == -1)
-        problem = "the child did not end within 10 s";
+    if (ended.how == Ending::NotRun)
+        problem = "not run: the cases before it used up the run's time";
+    else if (ended.how == Ending::Killed)
+        problem = "the child did not end within " + std::to_string(static_cast<int>(ended.seconds)) + " s (the port got [" +
+                  Writes() + "])";
     else if (ended.bySignal != expected.bySignal || ended.code != expected.code)
         problem = std::string("the child ended by ") + (ended.bySignal ? "signal " : "exit ") + std::to_string(ended.code);
-    else if (Writes() != writes)
-        problem = "the port got [" + Writes() + "], expected [" + writes + "]";
-    else if (ended.seconds > withinSeconds)
+    else if (Writes(repeats) != writes)
+        problem = "the port got [" + Writes(repeats) + "], expected [" + writes + "]";
+    else if (ended.seconds > ended.within)
         problem = "the child took " + std::to_string(ended.seconds) + " s";
     if (problem.empty()) {
         std::printf("PASS: %s\n", name.c_str());
@@ -235,8 +288,8 @@ void CrashCases()
            {true, SIGSEGV}, "K00 K33 K00");
     // A crash inside a write that holds the lock the net's write needs: the net's write never
     // returns, and the process dies by its signal anyway, within its bound.
-    Expect("crash inside a write holding a lock", RunChild([] { Moving(); }, {0, SIGABRT}), {true, SIGABRT}, "K00",
-           3.0);
+    Expect("crash inside a write holding a lock", RunChild([] { Moving(); }, {0, SIGABRT}, 3.0), {true, SIGABRT},
+           "K00");
     // A thread that overflows its stack: its crash handler runs on the thread's own signal stack.
     Expect("stack overflow on another thread", RunChild([] {
                Moving();
@@ -244,6 +297,26 @@ void CrashCases()
                other.join();
            }),
            {true, SIGSEGV}, "K00 K33 N00");
+    // Once the net has taken the port over, no write of the program lands after its 0: another
+    // thread that writes on and on is refused from then on, while the net's write returns.
+    Expect("a write after the net took over", RunChild(
+                                                  [] {
+                                                      Moving();
+                                                      std::thread writer([] {
+                                                          for (;;) {
+                                                              try {
+                                                                  WritePort(RelayPortAddress, 0x33);
+                                                              } catch (const Exception&) {
+                                                              }
+                                                              std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                                                          }
+                                                      });
+                                                      while (shared->count.load() < 10)
+                                                          std::this_thread::yield();
+                                                      raise(SIGSEGV);
+                                                  },
+                                                  {0, 0, 300}),
+           {true, SIGSEGV}, "K00 K33* N00", false);
     // A crash on another thread while the user-interface thread is inside a slow write: the
     // net waits for the write to land, and its 0 comes after it.
     Expect("crash on another thread during a slow write", RunChild(
@@ -386,6 +459,39 @@ void UnansweredRequestCases()
                {true, signal}, "K00 K33 N00", 3.0);
         ExpectWithin(std::string("its 0 after the ") + sigabbrev_np(signal), NetZeroAfterMark(), 0.9, 1.4);
     }
+// The console asked to suspend 1,000 times and then to end, in a child that is woken each time
+// it stops.
+Ending RunSuspendedChild()
+{
+    const double within = 5.0 * TestSlowness();
+    if (SecondsLeft() < within + 1)
+        return {false, 0, 0, within, Ending::NotRun};
+    shared->count.store(0);
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+        ScopedSystemPortOpener opener([](std::uint16_t) { return std::make_unique<RecordedPort>(); });
+        std::exit(RunConsole([] {
+            for (int i = 0; i < 1000; ++i)
+                raise(SIGTSTP);
+            raise(SIGTERM);
+        }));
+    }
+    const auto start = Clock::now();
+    const auto until = start + std::chrono::duration<double>(within + 1);
+    int status = 0;
+    while (Clock::now() < until) {
+        const pid_t got = WaitChild(child, &status, WUNTRACED, 0.01);
+        if (got == child && WIFSTOPPED(status)) {
+            kill(child, SIGCONT);
+        } else if (got == child) {
+            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            return {WIFSIGNALED(status), WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status), seconds, within};
+        }
+    }
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    return {true, SIGKILL, within + 1, within, Ending::Killed};
 }
 
 void RequestCases()
@@ -402,34 +508,7 @@ void RequestCases()
     }
     // A request to end after a burst of requests to suspend that filled the channel is not lost.
     // The child stops at the first suspend; it is let go on until it ends.
-    shared->count.store(0);
-    std::fflush(stdout);
-    const pid_t child = fork();
-    if (child == 0) {
-        ScopedSystemPortOpener opener([](std::uint16_t) { return std::make_unique<RecordedPort>(); });
-        std::exit(RunConsole([] {
-            for (int i = 0; i < 1000; ++i)
-                raise(SIGTSTP);
-            raise(SIGTERM);
-        }));
-    }
-    int status = 0;
-    bool ended = false;
-    for (int i = 0; i < 500 && !ended; ++i) {
-        const pid_t got = waitpid(child, &status, WNOHANG | WUNTRACED);
-        if (got == child && WIFSTOPPED(status))
-            kill(child, SIGCONT);
-        else if (got == child)
-            ended = true;
-        else
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (!ended) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-    }
-    Expect("request to end after 1,000 to suspend", ended ? Ending{WIFSIGNALED(status), WEXITSTATUS(status), 0} : Ending{true, -1, 0},
-           {false, 0}, "K00 K33 K00");
+    Expect("request to end after 1,000 to suspend", RunSuspendedChild(), {false, 0}, "K00 K33 K00");
     // A broken pipe is not an ending: the console runs on until it is asked to end.
     Expect("SIGPIPE", RunChild([] {
                std::exit(RunConsole([] {
@@ -450,6 +529,8 @@ int main()
     // The children's crashes are expected: no core files.
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
+    // CTest's limit (tests/CMakeLists.txt) less a margin for the start and the summary.
+    runDeadline = Clock::now() + std::chrono::seconds(55 * TestSlowness());
     CrashCases();
     ExitCases();
     RequestCases();

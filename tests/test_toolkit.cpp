@@ -200,7 +200,8 @@ private slots:
         QWidget* button = WidgetOf(*form.FindComponent("Boton"));
         QTest::keyClick(button, Qt::Key_Space);
         QVERIFY(ErrorBox::Open());
-        QTest::qWait(50); // whatever the box would do on showing
+        // Whatever the box would do on showing has been done once it is on the screen.
+        QVERIFY(QTest::qWaitForWindowExposed(ErrorBox::Open()));
         QCOMPARE(QApplication::activeWindow(), window);
         QVERIFY(button->hasFocus());
         for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Escape})
@@ -380,7 +381,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(WidgetOf(form)));
         auto* button = qobject_cast<QPushButton*>(WidgetOf(*form.FindComponent("Boton")));
         button->setFocus();
-        QTest::qWait(20);
+        QTRY_VERIFY(button->hasFocus());
         PaintCounter counter(button);
         paints = &counter;
         if (bySpace)
@@ -487,7 +488,16 @@ private slots:
         auto& shape = form.Component<TShape>("Figura");
         auto& label = form.Component<TLabel>("Texto");
         QWidget* changed = change == 3 ? WidgetOf(label) : WidgetOf(shape);
+        QWidget* other = change == 3 ? WidgetOf(shape) : WidgetOf(label);
         PaintCounter paints(changed);
+        // The window paints everything it has to in one pass: once the other control, asked to
+        // repaint, has painted, a repaint that the change asked for would have come with it.
+        PaintCounter otherPaints(other);
+        const auto paintPassDone = [&] {
+            const int before = otherPaints.paints;
+            other->update();
+            return QTest::qWaitFor([&] { return otherPaints.paints > before; });
+        };
         const auto set = [&](bool other) {
             switch (change) {
             case 0: shape.Brush().SetColor(other ? clRed : kPlain.brushColor); break;
@@ -497,12 +507,12 @@ private slots:
             }
         };
         set(false);
-        QTest::qWait(50);
+        QVERIFY(paintPassDone());
         QCOMPARE(paints.paints, 0);
         set(true);
         QTRY_COMPARE(paints.paints, 1);
         set(true);
-        QTest::qWait(50);
+        QVERIFY(paintPassDone());
         QCOMPARE(paints.paints, 1);
     }
 };

@@ -142,6 +142,24 @@ bool TForm::DoSuspend()
 
 // ---- TApplication ---------------------------------------------------------------------------
 
+TApplication::TApplication(TProgram program) : program_(std::move(program)), impl_(MakeImpl(program_))
+{
+    Application = this;
+}
+
+TApplication::~TApplication()
+{
+    Release();
+    if (Application == this)
+        Application = nullptr;
+}
+
+void TApplication::Release()
+{
+    forms_.clear();
+    ReleasePlatform();
+}
+
 void TApplication::AdoptForm(std::unique_ptr<TForm> form)
 {
     forms_.push_back(std::move(form));

@@ -211,9 +211,15 @@ private:
     // Tells the operator that a click came too late to be run.
     void TellLateClick(const TBitBtn& button, unsigned ageMs);
 
+    // The platform's part: each backend makes it, ends its side of the toolkit and deletes it.
     struct Impl;
+    struct ImplDeleter {
+        void operator()(Impl* impl) const;
+    };
+    static std::unique_ptr<Impl, ImplDeleter> MakeImpl(const TProgram& program);
+    void ReleasePlatform();
     TProgram program_;
-    std::unique_ptr<Impl> impl_;
+    std::unique_ptr<Impl, ImplDeleter> impl_;
     std::vector<std::unique_ptr<TForm>> forms_;
     TWatchdog watchdog_;
     int exitCode_ = 0;

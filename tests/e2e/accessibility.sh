@@ -4,6 +4,7 @@
 # as stops with their group, each lamp one object that names its motion and its state and tells
 # each change, and a failed write's message an alert that takes the keyboard so that it is read.
 # Usage: accessibility.sh CASE
+# Cases: names-and-lamps failed-write-is-read
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 
 ATSPI=$(dirname "$0")/atspi.py

@@ -2,6 +2,8 @@
 # The simulated board's own window beside the real console: it follows every write at once,
 # names the command on the port, and says how the console ended. Also the README's run command.
 # Usage: board.sh CASE
+# Cases: on-a-small-screen follows-every-write salir-and-refusal closing-the-board-ends-the-console
+# Cases: run-command
 source "$(dirname "$0")/lib.sh"
 
 
@@ -131,12 +133,13 @@ closing-the-board-ends-the-console)
 run-command)
     # The README's run command, on the simulated board: never on a real port from a test.
     start_x 1400x800
-    setpriv --pdeathsig TERM "$SOURCE_DIR/scripts/run.sh" --simulated >"$WORK/run.out" 2>&1 &
+    BUILD_DIR=$BUILD_DIR setpriv --pdeathsig TERM "$SOURCE_DIR/scripts/run.sh" --simulated >"$WORK/run.out" 2>&1 &
     SIM_PID=$!
     STARTED+=("$SIM_PID")
     BOARD=$(wait_window "$BOARD_TITLE" 60)
     WID=$(wait_window "$CONSOLE_TITLE" 10)
     grep -qF "no se conmuta nada real" "$WORK/run.out" || fail "the terminal was not told: $(cat "$WORK/run.out")"
+    grep -qF "Compilando la consola en $BUILD_DIR/" "$WORK/run.out" || fail "the build was not announced: $(cat "$WORK/run.out")"
     if ! grep -qs '^888' /proc/sys/dev/parport/parport*/base-addr; then
         grep -qF "No se ha encontrado ningún puerto paralelo en 0x378" "$WORK/run.out" ||
             fail "the terminal was not told that no port was found"

@@ -25,6 +25,23 @@ for field in SigIgn SigBlk; do
     value=$(awk -v f="$field:" '$1 == f {print $2}' <<<"$status")
     [ "$value" = 0000000000000000 ] || { echo "FAIL: the board's child starts with $field $value"; exit 1; }
 done
+# relaysim started with SIGTERM and SIGUSR1 blocked (a shell cannot block a signal; perl, which
+# Debian always has, can): the child's mask is empty all the same, and --block blocks exactly
+# the signal it names.
+blocked_start() {
+    perl -MPOSIX -e 'sigprocmask(SIG_BLOCK, POSIX::SigSet->new(SIGTERM, SIGUSR1)) or die "sigprocmask: $!"; exec @ARGV or die "exec: $!"' -- "$@"
+}
+# The child's own status, read by cat itself: a shell would empty its mask at start.
+parent=$(blocked_start cat /proc/self/status | awk '$1 == "SigBlk:" {print $2}')
+[ "$parent" = 0000000000004200 ] || { echo "FAIL: the blocking start left SigBlk $parent, not 0000000000004200"; exit 1; }
+for block in "" USR2; do
+    value=$(blocked_start "$RELAYSIM" --log /dev/null ${block:+--block "$block"} -- cat /proc/self/status |
+        awk '$1 == "SigBlk:" {print $2}')
+    expected=0000000000000000
+    [ -n "$block" ] && expected=0000000000000800
+    [ "$value" = "$expected" ] ||
+        { echo "FAIL: under a parent that blocks TERM and USR1, the board's child (${block:+--block $block}) starts with SigBlk $value, not $expected"; exit 1; }
+done
 fds=$("$RELAYSIM" --log /dev/null -- sh -c 'ls /proc/$$/fd; true' | paste -sd' ')
 [ "$fds" = "0 1 2" ] || { echo "FAIL: the board's child starts with descriptors $fds"; exit 1; }
 # Its standard output closed, relaysim's log must not become the program's.

@@ -3,6 +3,10 @@
 # it stands on the screen, sends exactly its code once and lights exactly its lamp; the
 # keyboard and the hints work as on the screen.
 # Usage: buttons.sh CASE
+# Cases: every-button space-at-start focus-at-start hint
+# Cases: pause-key
+# Wine cases: every-button space-at-start hint
+# Wine cases: pause-key
 # E2E_LIB: the same cases on another platform (tests/win32/wine.sh).
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 
@@ -28,9 +32,12 @@ focus-at-start)
     # Before any key: the frame stands on the first button, and on no other.
     start_console_window
     expect_writes 0x00
-    sleep 0.3
-    shot=$(screenshot focus)
-    [ "$(focus_frame_pixels "$shot" TraccionDerecha)" -gt 100 ] || fail "no focus frame on Traccion Der."
+    # Once the frame is drawn on the first button, the same picture shows it on no other.
+    first_has_frame() {
+        shot=$(screenshot focus)
+        [ "$(focus_frame_pixels "$shot" TraccionDerecha)" -gt 100 ]
+    }
+    wait_while_running 5 first_has_frame || fail "no focus frame on Traccion Der."
     for other in TraccionIzquierda Adelante SubirBrazo Salir; do
         [ "$(focus_frame_pixels "$shot" "$other")" = 0 ] || fail "a focus frame on $other"
     done

@@ -3,6 +3,13 @@
 # display, a crash, a suspend from the terminal; and a stop that nothing can cancel. The ending
 # no program can answer (SIGKILL) leaves the port as it was, and the board says so.
 # Usage: endings.sh CASE
+# Cases: TERM INT HUP QUIT USR1 USR2 ALRM VTALRM PROF PWR IO STKFLT RTMIN RTMIN+7 RTMAX BUS FPE ILL
+# Cases: TRAP SYS XCPU XFSZ TTIN TTOU PIPE-on-a-gone-reader blocked-by-the-parent
+# Cases: TERM-blocked-by-the-parent HUP-ignored-by-the-parent TERM-after-1000-TSTP gone-then-SEGV
+# Cases: gone-then-display-lost SEGV-on-another-thread-during-a-slow-write TERM-with-box-open
+# Cases: TERM-twice TERM-during-failed-close TERM-during-start TERM-at-start-up-message display-lost
+# Cases: SEGV ABRT KILL suspend suspend-when-the-stop-fails stop-slides-off
+# Cases: SEGV-with-the-net-write-failing display-lost-with-the-net-write-failing
 source "$(dirname "$0")/lib.sh"
 
 # The console's own pid: the board's only child.
@@ -210,9 +217,12 @@ TERM-with-box-open)
     grep -q '^refused 3 0x3C' "$BOARD_LOG" || fail "the failed write is not in the log"
     ;;
 TERM-twice)
-    # A second request while the all-off is under way changes nothing.
-    start_moving
-    kill -TERM "$CONSOLE_PID"; kill -INT "$CONSOLE_PID"; kill -HUP "$CONSOLE_PID"
+    # A second request while the all-off is under way changes nothing. The all-off is held in a
+    # slow write, so the console is still there for the second and third requests.
+    start_moving --fault slow-write=3
+    kill -TERM "$CONSOLE_PID"
+    wait_for 5 inside_a_write || fail "the console never began the all-off"
+    kill -INT "$CONSOLE_PID"; kill -HUP "$CONSOLE_PID"
     expect_exit 0
     expect_writes 0x00 0x33 0x00
     ;;
@@ -286,6 +296,23 @@ suspend)
     expect_writes 0x00 0x33 0x00 0x3C
     "$XCLOSE" "$WID"
     expect_exit 0
+    ;;
+suspend-when-the-stop-fails)
+    # Ctrl+Z whose stop does not reach the relays: the console is not suspended, says so, and
+    # its stops go on working; once a stop has gone through, the next Ctrl+Z suspends it.
+    start_moving --fault write-fails=3
+    kill -TSTP "$CONSOLE_PID"
+    wait_while_running 5 grep -qF "no se ha suspendido" "$CONSOLE_ERR" ||
+        fail "the console did not say that it was not suspended: $(cat "$CONSOLE_ERR")"
+    settle
+    is_running "$CONSOLE_PID" || fail "the console was suspended although its stop failed"
+    grep -q '^refused ' "$BOARD_LOG" || fail "the board refused no write: $(cat "$BOARD_LOG")"
+    click Paro
+    expect_writes 0x00 0x33 0x00
+    kill -TSTP "$CONSOLE_PID"
+    wait_for 5 is_stopped "$CONSOLE_PID" || fail "the console was not suspended once a stop had gone through"
+    expect_writes 0x00 0x33 0x00 0x00
+    kill -CONT "$CONSOLE_PID"
     ;;
 stop-slides-off)
     # A stop acts on the press: sliding off before the release still stops, once.

@@ -2,6 +2,10 @@
 # The console on a port that refuses it: the operator is told what failed and what to do, is
 # never shown a window that cannot switch the relays, and the process never reports success.
 # Usage: faults.sh CASE
+# Cases: claim-refused port-busy no-node no-port close-fails salir-fails port-gone
+# Cases: stop-while-the-box-is-open salir-while-the-box-is-open port-comes-back
+# Cases: last-box-keeps-the-stops
+# Cases: pause-while-the-box-is-open
 source "$(dirname "$0")/lib.sh"
 
 start_x

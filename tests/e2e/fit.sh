@@ -2,6 +2,8 @@
 # The console on a small screen: its window keeps its layout's position where it fits and moves
 # only as far as needed so that all of it is on the screen, where it works as anywhere.
 # Usage: fit.sh CASE
+# Cases: 800x600 scaled-150-on-1366x768
+# Wine cases: 800x600
 # E2E_LIB: the same cases on another platform (tests/win32/wine.sh).
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 

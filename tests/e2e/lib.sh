@@ -24,6 +24,10 @@ CLIENT_Y=0
 DARK_LAMP='#ABABAB'
 TIP_COLOUR='#FFFFDC'
 WINDOW_WAIT=10
+# How much slower than a developer's PC this run may be (a whole number): every time limit, and
+# the one pause that shows that nothing more comes (settle), is multiplied by it. The sanitized
+# build sets it for all of its tests.
+SLOWNESS=${TEST_SLOWNESS:-1}
 
 # Sends signal $1 to the process group led by $2, or to the process $2 where it leads none.
 to_started() {
@@ -32,6 +36,11 @@ to_started() {
 
 cleanup() {
     local status=$?
+    if [ "$status" -ne 0 ] && [ -n "$SIM_PID" ] && has_ended "$SIM_PID"; then
+        local ended=0
+        wait "$SIM_PID" 2>/dev/null || ended=$?
+        [ "$ended" = 127 ] || echo "--- the program under test had ended: $(how_ended "$ended")"
+    fi >&2
     if [ "$status" -ne 0 ] && [ -f "$BOARD_LOG" ]; then
         echo "--- board log"; cat "$BOARD_LOG"
         echo "--- console's messages"; cat "$CONSOLE_ERR" 2>/dev/null || true
@@ -65,15 +74,55 @@ fail() {
     exit 1
 }
 
-# Waits up to $1 seconds for the command in the other arguments to succeed.
+# Waits up to $1 seconds (times SLOWNESS) for the command in the other arguments to succeed.
 wait_for() {
-    local seconds=$1; shift
-    local tries=$((seconds * 20))
+    WAIT_UNTIL_ENDED= wait_until "$@"
+}
+
+# As wait_for, but gives up as soon as the program under test ($SIM_PID) has ended, with status 2
+# (once its end is seen, the command is asked one last time).
+wait_while_running() {
+    WAIT_UNTIL_ENDED=${SIM_PID:-} wait_until "$@"
+}
+
+# The clock in microseconds.
+now_us() {
+    echo "${EPOCHREALTIME/./}"
+}
+
+wait_until() {
+    local deadline=$(($(now_us) + $1 * SLOWNESS * 1000000)); shift
     while ! "$@" 2>/dev/null; do
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || return 1
+        if [ -n "$WAIT_UNTIL_ENDED" ] && has_ended "$WAIT_UNTIL_ENDED"; then
+            "$@" 2>/dev/null && return 0
+            return 2
+        fi
+        [ "$(now_us)" -lt "$deadline" ] || return 1
         sleep 0.05
     done
+}
+
+# A pause long enough for anything that would still follow to show: where a test has to show that
+# something did not happen.
+settle() {
+    local ms=$((300 * SLOWNESS))
+    sleep "$((ms / 1000)).$(printf %03d $((ms % 1000)))"
+}
+
+# An exit status in words: "status N", or the signal that ended the program.
+how_ended() {
+    if [ "$1" -gt 128 ] && [ "$1" -lt 192 ]; then
+        echo "status $1 (SIG$(kill -l $(($1 - 128)) 2>/dev/null || echo "?$(($1 - 128))"))"
+    else
+        echo "status $1"
+    fi
+}
+
+# Fails saying that the program under test ended before $1, with the board's last lines and the
+# program's last messages. (Its exit status is known only to the test's own shell: a failing test
+# prints it as it ends.)
+fail_ended() {
+    fail "the program under test ended before $1; board: [$(tail -n3 "$BOARD_LOG" 2>/dev/null | paste -sd'|' -)]; messages: [$(tail -n3 "$CONSOLE_ERR" 2>/dev/null | paste -sd'|' -)]"
 }
 
 # An X server with a screen of $1 (1024x768 unless given), wide enough for what the test shows.
@@ -104,15 +153,18 @@ visible_window() {
     return 0
 }
 
-# Prints the id of the first visible window whose name matches $1, waiting up to $2 seconds.
+# Prints the id of the first visible window whose name matches $1, waiting up to $2 seconds,
+# and no longer than the program under test runs.
 wait_window() {
-    local id
-    for _ in $(seq $(( ${2:-$WINDOW_WAIT} * 20 ))); do
-        id=$(visible_window "$1")
-        if [ -n "$id" ]; then echo "$id"; return 0; fi
-        sleep 0.05
-    done
-    fail "no window named $1 appeared"
+    local status=0
+    wait_while_running "${2:-$WINDOW_WAIT}" window_is_there "$1" || status=$?
+    [ "$status" = 2 ] && fail_ended "a window named $1 appeared"
+    [ "$status" = 0 ] || fail "no window named $1 appeared"
+    visible_window "$1" | head -n1
+}
+
+window_is_there() {
+    [ -n "$(visible_window "$1")" ]
 }
 
 # Asked afresh on each try of wait_for.
@@ -141,10 +193,20 @@ write_count() {
 expect_writes() {
     local expected="$*"
     local count=$#
-    wait_for 5 test "$(write_count)" -ge "$count" || true
+    wait_while_running 5 enough_writes "$count" || true
     # Once the console has ended, no write can follow; while it runs, give a stray one a moment.
-    has_ended "$SIM_PID" || sleep 0.3
-    [ "$(writes)" = "$expected" ] || fail "relays got [$(writes)], expected [$expected]"
+    has_ended "$SIM_PID" || settle
+    [ "$(writes)" = "$expected" ] || fail "relays got [$(writes)], expected [$expected]$(ended_note)"
+}
+
+enough_writes() {
+    [ "$(write_count)" -ge "$1" ]
+}
+
+# ", and the program under test has ended" where it has: a missing write is then explained.
+ended_note() {
+    [ -n "$SIM_PID" ] && has_ended "$SIM_PID" && echo ", and the program under test has ended"
+    return 0
 }
 
 has_ended() {
@@ -157,7 +219,7 @@ expect_exit() {
     wait_for 15 has_ended "$SIM_PID" || fail "the console did not end"
     local status=0
     wait "$SIM_PID" || status=$?
-    [ "$status" = "$expected" ] || fail "the console ended with status $status, expected $expected"
+    [ "$status" = "$expected" ] || fail "the console ended with $(how_ended "$status"), expected $expected"
 }
 
 # Client coordinates of the middle of each control, from where the layout puts it.
@@ -240,15 +302,18 @@ no_message_box() {
     [ -z "$(message_boxes)" ]
 }
 
-# Prints the id of the message box, waiting up to $1 seconds for it.
+# Prints the id of the message box, waiting up to $1 seconds for it, and no longer than the
+# program under test runs.
 wait_box() {
-    local box
-    for _ in $(seq $(( ${1:-10} * 20 ))); do
-        box=$(message_boxes | head -n1)
-        if [ -n "$box" ]; then echo "$box"; return 0; fi
-        sleep 0.05
-    done
-    fail "no message box appeared"
+    local status=0
+    wait_while_running "${1:-10}" has_message_box || status=$?
+    [ "$status" = 2 ] && fail_ended "a message box appeared"
+    [ "$status" = 0 ] || fail "no message box appeared"
+    message_boxes | head -n1
+}
+
+has_message_box() {
+    [ -n "$(message_boxes)" ]
 }
 
 # Presses Return in the message box that is showing.

@@ -2,6 +2,9 @@
 # The console's life on the simulated board: all off when the window appears, all off when it
 # is closed through the window system, and exactly one more all-off when Salir is pressed.
 # Usage: lifecycle.sh CASE
+# Cases: start-and-close close-while-moving salir
+# Cases: said-as-root
+# Wine cases: start-and-close close-while-moving salir
 # E2E_LIB: the same cases on another platform (tests/win32/wine.sh).
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 

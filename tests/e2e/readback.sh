@@ -3,6 +3,7 @@
 # write counts only when the data register holds its byte, and the console, the wiring check
 # and relays-off follow the one setting of the port's address.
 # Usage: readback.sh CASE
+# Cases: deaf-from empty other-writer base-and-port bad-option check-and-relays-off
 source "$(dirname "$0")/lib.sh"
 : "${CHECK:?}" "${RELAYS_OFF:?}"
 

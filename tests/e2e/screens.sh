@@ -3,6 +3,7 @@
 # or to the network, and a display that is missing or out of reach, are refused with a message,
 # status 1 and not a single write to the relays.
 # Usage: screens.sh CASE
+# Cases: no-display unreachable-display offscreen vnc minimal fallback-list
 source "$(dirname "$0")/lib.sh"
 
 refused() {
@@ -12,9 +13,11 @@ refused() {
     STARTED+=("$SIM_PID")
     # Watched while it runs: nothing may listen for a viewer on the network.
     ( set +e; while kill -0 "$SIM_PID" 2>/dev/null; do ss -Hltn 'sport >= :5900 and sport <= :5910'; sleep 0.01; done ) >"$WORK/listening" &
-    STARTED+=($!)
+    local watcher=$!
+    STARTED+=("$watcher")
     expect_exit 1
-    sleep 0.1
+    # The watcher ends with its last look once the console has gone.
+    wait "$watcher" || true
     grep -q . "$WORK/listening" && fail "something listened on the network: $(cat "$WORK/listening")"
     grep -q '^write ' "$BOARD_LOG" && fail "something reached the relays"
     grep -q '^claim' "$BOARD_LOG" && fail "the port was taken"

@@ -2,6 +2,7 @@
 # The README's run command in a terminal of its own, a motion running: Ctrl+C in that terminal,
 # or the terminal going away, leaves every relay off.
 # Usage: terminal.sh CASE
+# Cases: ctrl-c hangup
 source "$(dirname "$0")/lib.sh"
 
 start_x 1400x800

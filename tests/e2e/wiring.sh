@@ -4,6 +4,17 @@
 # wiring; no write ever has more than one bit set; its stop acts on press; every ending leaves
 # the relays off; and the check and the console never hold the port together.
 # Usage: wiring.sh CASE
+# Cases: correct crossed-pair crossed-across-the-pairs dead-line wrong-relay back-repeat-stop
+# Cases: salir-while-a-line-is-on TERM-while-a-line-is-on INT-while-a-line-is-on
+# Cases: HUP-while-a-line-is-on QUIT-while-a-line-is-on SEGV-while-a-line-is-on
+# Cases: ABRT-while-a-line-is-on display-lost-while-a-line-is-on suspend-while-a-line-is-on
+# Cases: KILL-while-a-line-is-on console-refused-while-the-check-runs
+# Cases: check-refused-while-the-console-runs
+# Cases: keyboard-walk cable-out-and-several board-clear-of-the-check pause-while-a-line-is-on frozen-display-while-a-line-is-on
+# Wine cases: correct crossed-pair dead-line wrong-relay back-repeat-stop salir-while-a-line-is-on
+# Wine cases: console-refused-while-the-check-runs check-refused-while-the-console-runs
+# Wine cases: end-session-while-a-line-is-on crash-while-a-line-is-on
+# Wine cases: keyboard-walk cable-out-and-several pause-while-a-line-is-on
 # E2E_LIB: the same cases on another platform (tests/win32/wine.sh); there the technician's
 # answers follow the wiring that the case names, as no board draws it.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "relay/PortOutput.h"
+#include "support/Bytes.h"
 #include "toolkit/Exception.h"
 
 #include <cstdint>
@@ -12,6 +13,17 @@ struct PortWrite {
     std::uint16_t value;
     friend bool operator==(const PortWrite&, const PortWrite&) = default;
 };
+
+namespace QTest {
+template <>
+inline char* toString(const std::vector<PortWrite>& writes)
+{
+    QByteArray text = "{";
+    for (std::size_t i = 0; i < writes.size(); ++i)
+        text += (i ? ", " : "") + HexByte(writes[i].value) + " to " + "0x" + QByteArray::number(writes[i].port, 16).toUpper();
+    return qstrdup((text + "}").constData());
+}
+} // namespace QTest
 
 // Records every write; the writes whose numbers (from 1) are in `failing` raise an Exception
 // instead, as a refused port would.

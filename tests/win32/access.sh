@@ -3,6 +3,7 @@
 # Windows screen reader reads as its name) names it in the operator's words, the stops as stops
 # with their group, and each lamp's text window names its motion and its state.
 # Usage: access.sh CASE
+# Wine cases: accessible-names focus-ring dpi-144
 source "$(dirname "$0")/wine.sh"
 
 start_x 1400x900

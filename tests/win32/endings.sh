@@ -2,6 +2,8 @@
 # The Windows console's endings under Wine: the session's end and a crash each leave the relays
 # off; a stop acts on the press, and sliding off cancels only a motion.
 # Usage: endings.sh CASE
+# Wine cases: end-session crash crash-holding-the-library-lock stop-slides-off
+# Wine cases: window-procedure-blocks
 source "$(dirname "$0")/wine.sh"
 
 start_moving() {

@@ -4,6 +4,8 @@
 # Esc on none; the focus shows from the start; a stop acts when Space goes down; a double click
 # is two clicks; the hand cursor shows over the buttons only.
 # Usage: input.sh CASE
+# Wine cases: tab-order focus-at-start stop-on-space-press double-click hand-cursor client-offset
+# Wine cases: enter-held
 source "$(dirname "$0")/wine.sh"
 
 start_x
@@ -25,23 +27,27 @@ focus-at-start)
     # (a strip of 4 rows that holds it wherever the frame's pixel rounding puts it): on
     # TraccionDerecha from the start, on TraccionIzquierda after one Tab.
     start_console_window
-    expect_frame() { # button, expected: shown | none
-        local x y dark
-        read -r x y <<<"$(on_screen "${AT[$1]}")"
-        dark=$(convert "$(screenshot "focus-$1")" -crop "20x4+$((x + 44))+$((y - 9))" +repage -threshold 30% \
-               -negate -format '%[fx:mean*w*h]' info:)
-        if [ "$2" = shown ]; then
-            [ "${dark%.*}" -ge 5 ] || fail "no focus frame on $1"
-        else
-            [ "${dark%.*}" = 0 ] || fail "a focus frame on $1"
-        fi
+    # Whether one screenshot shows the frame on $1 and none on $2.
+    frame_on() {
+        local shot
+        shot=$(screenshot "focus-$1")
+        FRAME_SEEN="$(frame_pixels "$shot" "$1") $(frame_pixels "$shot" "$2")"
+        local on off
+        read -r on off <<<"$FRAME_SEEN"
+        [ "$on" -ge 5 ] && [ "$off" = 0 ]
     }
-    expect_frame TraccionDerecha shown
-    expect_frame TraccionIzquierda none
+    frame_pixels() { # screenshot, button
+        local x y dark
+        read -r x y <<<"$(on_screen "${AT[$2]}")"
+        dark=$(convert "$1" -crop "20x4+$((x + 44))+$((y - 9))" +repage -threshold 30% \
+               -negate -format '%[fx:mean*w*h]' info:)
+        echo "${dark%.*}"
+    }
+    wait_while_running 5 frame_on TraccionDerecha TraccionIzquierda ||
+        fail "the frame is not on TraccionDerecha alone at start (dark pixels on it and on TraccionIzquierda: $FRAME_SEEN)"
     xdotool key --window "$WID" Tab
-    sleep 0.3
-    expect_frame TraccionDerecha none
-    expect_frame TraccionIzquierda shown
+    wait_while_running 5 frame_on TraccionIzquierda TraccionDerecha ||
+        fail "the frame did not move to TraccionIzquierda alone after Tab (dark pixels on it and on TraccionDerecha: $FRAME_SEEN)"
     expect_writes 0x00
     ;;
 stop-on-space-press)
@@ -90,6 +96,19 @@ hand-cursor)
     [ "$label" = "$arrow" ] || fail "the hand over a lamp's text"
     [ "$(cursor_at 360 20)" = "$arrow" ] || fail "the hand stays off the buttons"
     [ "$hand" != "$arrow" ] || fail "no hand cursor"
+    ;;
+client-offset)
+    # Where the harness takes the client area to start inside Wine's frame: the first button's
+    # light top-left edge stands at client (84, 68) (its group box at 25, 39, the button at 59, 29
+    # inside it), and the pixels just left of it and above it are the form's.
+    start_console_window
+    eval "$(xdotool getwindowgeometry --shell "$WID" | grep -E '^(X|Y)=')"
+    shot=$(screenshot offset)
+    corner=$(pixel "$shot" $((X + CLIENT_X + 84)) $((Y + CLIENT_Y + 68)))
+    left=$(pixel "$shot" $((X + CLIENT_X + 83)) $((Y + CLIENT_Y + 68)))
+    above=$(pixel "$shot" $((X + CLIENT_X + 84)) $((Y + CLIENT_Y + 67)))
+    [ "$corner" = '#FFFFFF' ] && [ "$left" != '#FFFFFF' ] && [ "$above" != '#FFFFFF' ] ||
+        fail "the client area does not start at ($CLIENT_X, $CLIENT_Y) of the window: corner $corner, left of it $left, above it $above"
     ;;
 *)
     fail "unknown case $1"

@@ -4,6 +4,7 @@
 # installer installs and uninstalls silently under Wine, with Spanish Start-menu entries; the .exe
 # carries its version and description for Explorer.
 # Usage: package.sh CASE
+# Wine cases: contents installer version-info
 source "$(dirname "$0")/wine.sh"
 
 zip=$WIN32_BUILD/control-grua-1.0-win32.zip
@@ -17,10 +18,26 @@ contents)
         imports=$(i686-w64-mingw32-objdump -p "$program" | awk '/DLL Name:/ {print toupper($3)}' | sort | paste -sd' ' -)
         [ "$imports" = "ADVAPI32.DLL COMCTL32.DLL GDI32.DLL KERNEL32.DLL MSVCRT.DLL USER32.DLL" ] ||
             fail "$(basename "$program") imports [$imports]"
+        # Shipped stripped, with its debug information beside it in the build folder, where its
+        # debug link points.
+        sections=$(i686-w64-mingw32-objdump -h "$program" | awk '$2 ~ /^\./ {print $2}' | paste -sd' ' -)
+        grep -qE '\.debug_|\.stab' <<<"$sections" && fail "$(basename "$program") ships its debug information: [$sections]"
+        i686-w64-mingw32-objdump -t "$program" | grep -q '^\[ *[0-9]' && fail "$(basename "$program") ships its symbol table"
+        # (objcopy writes a copy: given no output file, it would rewrite the program in place.)
+        i686-w64-mingw32-objcopy --dump-section .gnu_debuglink="$WORK/link" "$program" "$WORK/copy.exe" ||
+            fail "$(basename "$program") has no debug link"
+        [ "$(tr -d '\0' <"$WORK/link" | grep -ao '^[^.]*\.exe\.debug')" = "$(basename "$program").debug" ] ||
+            fail "the debug link of $(basename "$program") names [$(tr -d '\0' <"$WORK/link" | head -c 60)]"
+        i686-w64-mingw32-objdump -h "$program.debug" | grep -q '\.debug_info' ||
+            fail "no debug information beside $(basename "$program")"
     done
     ;;
 installer)
     start_x
+    # A HOME of its own, which must stay empty: menu entries that Wine's menu builder wrote there
+    # would outlive the uninstaller on the operator's desktop.
+    export HOME=$WORK/home
+    mkdir "$HOME"
     target="$WINEPREFIX/drive_c/Program Files/Control de Grua"
     setpriv --bounding-set -sys_rawio --inh-caps -sys_rawio wine "$installer" /S
     wait_for 30 test -f "$target/Desinstalar.exe" || fail "the installer installed nothing"
@@ -37,6 +54,10 @@ installer)
     entries=$(cd "$menu" && ls | sort | paste -sd'|' -)
     [ "$entries" = "Control de Grua Excavadora.lnk|Desinstalar.lnk|Léame.lnk|Prueba de cableado.lnk" ] ||
         fail "the Start menu holds [$entries]"
+    # The uninstall key as the installer wrote it (Wine keeps HKLM in system.reg).
+    wineserver -w
+    sed -n '/^\[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall\\\\control-grua 1.0\]/,/^$/p' \
+        "$WINEPREFIX/system.reg" >"$WORK/uninstall.reg"
     # The wiring check's entry starts the installed check, which switches the relays off first.
     cp "$WIN32_BUILD/tests/standin/inpout32.dll" "$target/"
     INPOUT_STANDIN_LOG=$BOARD_LOG setpriv --bounding-set -sys_rawio --inh-caps -sys_rawio \
@@ -52,11 +73,22 @@ installer)
     wait_for 30 test ! -e "$target/control-grua.exe" || fail "the uninstaller left control-grua.exe"
     wait_for 10 test ! -e "$target/control-grua-prueba.exe" || fail "the uninstaller left control-grua-prueba.exe"
     wait_for 10 test ! -e "$menu" || fail "the uninstaller left the Start menu's [$(ls "$menu")]"
+    # While installed, the system's list of programs knew where and how big (in KB).
+    grep -q '^"InstallLocation"="C:\\\\Program Files\\\\Control de Grua"' "$WORK/uninstall.reg" ||
+        fail "no InstallLocation: $(cat "$WORK/uninstall.reg")"
+    size=$(sed -n 's/^"EstimatedSize"=dword:\([0-9a-f]*\)$/\1/p' "$WORK/uninstall.reg")
+    [ -n "$size" ] && [ $((16#$size)) -ge 400 ] && [ $((16#$size)) -le 4000 ] || fail "EstimatedSize is [$size] (hex KB)"
+    wineserver -w
+    written=$(cd "$HOME" && find . -mindepth 1 | head -n5 | paste -sd' ' -)
+    [ -z "$written" ] || fail "Wine wrote into HOME: $written"
     ;;
 version-info)
     # What Explorer shows in the file's properties, read back from the built .exe.
     resources=$(i686-w64-mingw32-windres -i "$CONSOLE" -O rc)
-    for value in '"CompanyName", "Control de Grua Excavadora"' \
+    # Every resource in Spanish (Spain, modern sort): LANG_SPANISH 10, SUBLANG_SPANISH_MODERN 3.
+    languages=$(grep '^LANGUAGE' <<<"$resources" | sort -u | paste -sd'|' -)
+    [ "$languages" = "LANGUAGE 10, 3" ] || fail "the resources are tagged [$languages]"
+    for value in '"CompanyName", "The control-grua developers"' \
         '"FileDescription", L"Consola de mando de la gr\372a excavadora"' \
         '"ProductName", "Control de Grua Excavadora"' '"ProductVersion", "1.0"' '"FileVersion", "1.0"' \
         '"OriginalFilename", "control-grua.exe"' 'FILEVERSION 1, 0, 0, 0' 'VALUE "Translation", 0xc0a, 1200'; do

@@ -5,6 +5,8 @@
 # says what to do, no window and a failing exit status; and a second console on the PC is
 # refused before it writes anything, leaving the first one's motion alone.
 # Usage: port.sh CASE
+# Wine cases: word-write out32-only no-library foreign-library driver-closed second-console
+# Wine cases: nothing-answers port-option ini-setting bad-setting
 source "$(dirname "$0")/wine.sh"
 
 start_x
@@ -161,6 +163,8 @@ second-console)
     grep -qF "parada de emergencia" "$WORK/other.err" && fail "the refusal calls for the emergency stop: $(cat "$WORK/other.err")"
     [ "$(grep -c '^driver open$' "$BOARD_LOG")" = 1 ] || fail "the second console opened the library: $(cat "$BOARD_LOG")"
     # Nothing of the second reached the relays, and the first one's motion and lamp are as they were.
+    [ "$(writes)" = "0x00 0x33" ] ||
+        fail "the second console wrote [$(writes | cut -d' ' -f3-)] after the first one's 0x00 0x33: its all-off stopped the first console's motion behind its back"
     expect_writes 0x00 0x33
     expect_lamps Adelante
     # Killed as by taskkill /F, the first console's claim goes with it: the next one starts.

@@ -23,7 +23,8 @@ setpriv --pdeathsig TERM Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>
 xvfb=$!
 for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
 export DISPLAY=":$(head -n1 "$work/display")"
-export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX=$prefix
+source "$(dirname "${BASH_SOURCE[0]}")/wine-environment.sh"
 # Wine never gets the right to raw I/O, here as in every test.
 wine_program=$(command -v wine)
 wine() { setpriv --bounding-set -sys_rawio --inh-caps -sys_rawio "$wine_program" "$@"; }

@@ -8,16 +8,19 @@
 export RELAYSIM=none CONSOLE=$WIN32_BUILD/control-grua.exe
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib.sh"
 
-# Wine draws the Windows frame inside the X window: a border of 3 and a caption of 22 pixels.
-CLIENT_X=3
-CLIENT_Y=22
+# Wine draws the Windows frame inside the X window: the client area starts 4 pixels right of the
+# window's left edge and 23 below its top (measured: the first button's light edge, at client
+# (84, 68), stands at (88, 91) of the window).
+CLIENT_X=4
+CLIENT_Y=23
 # The system colours of Wine's default scheme: COLOR_APPWORKSPACE and COLOR_INFOBK.
 DARK_LAMP='#808080'
 TIP_COLOUR='#FFFFFF'
 # A fresh prefix copy starts its own wineserver first.
 WINDOW_WAIT=30
 
-export WINEPREFIX=$WORK/prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX=$WORK/prefix
+source "$(dirname "${BASH_SOURCE[0]}")/wine-environment.sh"
 cp -a "$WINE_PREFIX_TEMPLATE" "$WINEPREFIX"
 APP=$WORK/app
 mkdir "$APP"

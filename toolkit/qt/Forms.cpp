@@ -138,22 +138,18 @@ struct TApplication::Impl {
     std::unique_ptr<QApplication> app;
 };
 
-TApplication::TApplication(TProgram program)
-    : program_(std::move(program)), impl_(std::make_unique<Impl>(program_.name))
+std::unique_ptr<TApplication::Impl, TApplication::ImplDeleter> TApplication::MakeImpl(const TProgram& program)
 {
-    Application = this;
+    return std::unique_ptr<Impl, ImplDeleter>(new Impl(program.name));
 }
 
-TApplication::~TApplication()
+void TApplication::ImplDeleter::operator()(Impl* impl) const
 {
-    Release();
-    if (Application == this)
-        Application = nullptr;
+    delete impl;
 }
 
-void TApplication::Release()
+void TApplication::ReleasePlatform()
 {
-    forms_.clear();
     impl_->app.reset();
 }
 

@@ -361,21 +361,19 @@ struct TApplication::Impl {
     bool initialized = false;
 };
 
-TApplication::TApplication(TProgram program) : program_(std::move(program)), impl_(std::make_unique<Impl>())
+std::unique_ptr<TApplication::Impl, TApplication::ImplDeleter> TApplication::MakeImpl(const TProgram&)
 {
-    Application = this;
+    return std::unique_ptr<Impl, ImplDeleter>(new Impl);
 }
 
-TApplication::~TApplication()
+void TApplication::ImplDeleter::operator()(Impl* impl) const
 {
-    Release();
-    if (Application == this)
-        Application = nullptr;
+    delete impl;
 }
 
-void TApplication::Release()
+void TApplication::ReleasePlatform()
 {
-    forms_.clear();
+    // Nothing of the platform's outlives the windows.
 }
 
 void TApplication::Initialize()

@@ -7,6 +7,10 @@
 //                child said and how it ended; the thread's own capability lines and securebits)
 //   create PATH  tries to create the file PATH, as a program of the console's could:
 //                "created" or "refused (ERRNO)"
+//   crash-on-an-early-thread
+//                a thread started before the first write (so one that direct I/O's permission,
+//                given per thread to the writer and the threads it starts later, never reached)
+//                crashes by SIGSEGV; no answer: the process dies of it
 //   end          returns from main, as the console's normal end does: "ended"
 // Its arguments are the console's (--port ADDRESS), read from the same setting.
 // A message's own line breaks are shown as " | ", so that every answer is one line.
@@ -179,6 +183,23 @@ void StartChild()
                 ByThread().c_str());
 }
 
+// The thread that crashes when told, started before anything is written.
+int crashChannel[2] = {-1, -1};
+
+void StartEarlyThread()
+{
+    if (pipe(crashChannel) != 0) {
+        std::perror("pipe");
+        std::exit(2);
+    }
+    std::thread([] {
+        char go;
+        while (read(crashChannel[0], &go, 1) != 1) {
+        }
+        raise(SIGSEGV);
+    }).detach();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -190,6 +211,7 @@ int main(int argc, char** argv)
         std::printf("bad setting: %s\n", OneLine(error.Message()).c_str());
         return kBadSettingStatus;
     }
+    StartEarlyThread();
     std::string line;
     while (std::getline(std::cin, line)) {
         if (line == "end") {
@@ -202,6 +224,8 @@ int main(int argc, char** argv)
             Create(line.substr(7));
         else if (line == "start-child")
             StartChild();
+        else if (line == "crash-on-an-early-thread")
+            (void)!write(crashChannel[1], "x", 1);
         else
             std::printf("bad step: %s\n", line.c_str());
     }

@@ -368,6 +368,22 @@ case_direct_io_crash_while_moving() {
     expect_register 0x00
 }
 
+# The same crash on a thread that has no port access (started before the first write): it hands
+# the crash over to the granted thread, whose handler writes the 0, and the process dies by it.
+case_direct_io_crash_on_a_thread_without_access() {
+    no_parport_modules
+    console_start console
+    expect_written console 0x33
+    expect_register 0x33
+    pid=$(cat /tmp/console.pid)
+    echo crash-on-an-early-thread >/tmp/console.in
+    wait "$pid" 2>/dev/null
+    status_seen=$?
+    kill "$(cat /tmp/console.writer)" 2>/dev/null
+    [ "$status_seen" = $((128 + 11)) ] || fail "the console ended with status $status_seen, not by SIGSEGV"
+    expect_register 0x00
+}
+
 case_relays_off_after_probe() {
     no_parport_modules
     load parport parport_pc
