@@ -163,7 +163,6 @@ Ending RunChild(const std::function<void()>& body, const PortBehaviour& port = {
     shared->writeStarted.store(false);
     shared->mark.store(0);
     shared->box[0] = 0;
-    const auto start = std::chrono::steady_clock::now();
     shared->netWrote.store(false);
     const auto start = Clock::now();
     std::fflush(stdout);
@@ -401,8 +400,8 @@ void WatchdogCases()
                        NoteBoxThenClose(600);
                    });
                }));
-           }),
-           {false, 0}, "K00 K33 N00 K00", 8.0);
+           }, {}, 8.0),
+           {false, 0}, "K00 K33 N00 K00");
     ExpectWithin("watchdog: its 0 after the loop stopped", NetZeroAfterMark(), 1.7, 2.3);
     ExpectBox("watchdog: the box after the loop is back", "ha estado bloqueada durante 3 s");
     // The lamps went dark with the watchdog's 0.
@@ -417,15 +416,15 @@ void WatchdogCases()
                        });
                    });
                }));
-           }),
-           {false, 0}, "K00 K33 N00 K00", 8.0);
+           }, {}, 8.0),
+           {false, 0}, "K00 K33 N00 K00");
     // A write that itself hangs is such a stall: the watchdog's 0 goes through the net's own
     // route within its bound; when the hung write lands after it, the keeper makes the 0 again,
     // and the motion is reported as not run.
     Expect("watchdog: a write that hangs", RunChild([] {
                std::exit(RunConsole([] { NoteBoxThenClose(800); }));
-           }, {0, 0, 3500}),
-           {false, 0}, "K00 N00 K33 K00 K00", 9.0);
+           }, {0, 0, 3500}, 9.0),
+           {false, 0}, "K00 N00 K33 K00 K00");
     ExpectWithin("watchdog: its 0 during the hung write", NetZeroAfterMark(), 1.7, 2.5);
     ExpectBox("watchdog: the box after the hung write", "ha estado bloqueada");
     // With the relays off, a blocked loop is no stall: the net writes nothing.
@@ -437,8 +436,8 @@ void WatchdogCases()
                        fs->Close();
                    });
                }));
-           }),
-           {false, 0}, "K00 K33 K00 K00", 8.0);
+           }, {}, 8.0),
+           {false, 0}, "K00 K33 K00 K00");
 }
 
 // A request to end that the loop cannot answer: the net writes 0 within 1 s and the process
@@ -454,11 +453,13 @@ void UnansweredRequestCases()
                     std::this_thread::sleep_for(std::chrono::seconds(5));
                 });
             }));
-        });
+        }, {}, 3.0);
         Expect(std::string("request to end by ") + sigabbrev_np(signal) + " with the loop blocked", ended,
-               {true, signal}, "K00 K33 N00", 3.0);
+               {true, signal}, "K00 K33 N00");
         ExpectWithin(std::string("its 0 after the ") + sigabbrev_np(signal), NetZeroAfterMark(), 0.9, 1.4);
     }
+}
+
 // The console asked to suspend 1,000 times and then to end, in a child that is woken each time
 // it stops.
 Ending RunSuspendedChild()

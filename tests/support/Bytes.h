@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-inline QByteArray HexByte(unsigned value)
+inline QByteArray ByteInHex(unsigned value)
 {
     return "0x" + QByteArray::number(value, 16).toUpper().rightJustified(2, '0');
 }
@@ -23,7 +23,7 @@ struct Byte {
 // Found by QCOMPARE through argument-dependent lookup.
 inline char* toString(Byte byte)
 {
-    return qstrdup(HexByte(byte.value).constData());
+    return qstrdup(ByteInHex(byte.value).constData());
 }
 
 namespace QTest {
@@ -32,7 +32,7 @@ inline char* toString(const std::vector<std::uint16_t>& values)
 {
     QByteArray text = "{";
     for (std::size_t i = 0; i < values.size(); ++i)
-        text += (i ? ", " : "") + HexByte(values[i]);
+        text += (i ? ", " : "") + ByteInHex(values[i]);
     return qstrdup((text + "}").constData());
 }
 } // namespace QTest

@@ -20,7 +20,7 @@ inline char* toString(const std::vector<PortWrite>& writes)
 {
     QByteArray text = "{";
     for (std::size_t i = 0; i < writes.size(); ++i)
-        text += (i ? ", " : "") + HexByte(writes[i].value) + " to " + "0x" + QByteArray::number(writes[i].port, 16).toUpper();
+        text += (i ? ", " : "") + ByteInHex(writes[i].value) + " to " + "0x" + QByteArray::number(writes[i].port, 16).toUpper();
     return qstrdup((text + "}").constData());
 }
 } // namespace QTest
