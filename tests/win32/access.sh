@@ -78,7 +78,7 @@ dpi-144)
     expect_writes 0x00 0x33
     ;;
 focus-ring)
-    # The focus ring on Traccion Der. (its top edge on row 69 of the client area under Wine): two
+    # The focus ring on Traccion Der. (its top edge on row 68 of the client area under Wine): two
     # solid rows 3 and 4 inside that edge, right of the caption, in the text colour, with the face
     # light above and below them.
     start_console_window
@@ -88,10 +88,10 @@ focus-ring)
         convert "$shot" -crop "1x1+$(on_screen "$1 $2" | tr ' ' '+')" +repage -colorspace gray -format '%[fx:int(100*mean)]' info:
     }
     for x in 190 200 210; do
-        for y in 72 73; do
+        for y in 71 72; do
             [ "$(brightness $x $y)" -le 20 ] || fail "no focus ring at $x,$y: brightness $(brightness $x $y)"
         done
-        [ "$(brightness $x 75)" -ge 60 ] && [ "$(brightness $x 71)" -ge 60 ] || fail "the face below the ring is not light at $x"
+        [ "$(brightness $x 74)" -ge 60 ] && [ "$(brightness $x 70)" -ge 60 ] || fail "the face below the ring is not light at $x"
     done
     ;;
 *)
