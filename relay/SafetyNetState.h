@@ -35,6 +35,10 @@ void StopForStall(int pauses);
 void ResumeAfterStall();
 unsigned StallCount();
 
+// The whole process has been continued after a stop: the watchdog counts the time from now.
+// Safe inside a signal handler.
+void Continued();
+
 // One look of the watchdog, made by each platform's watchdog thread every tenth of a second:
 // writes 0 with `writeZero` (bounded) where the loop or the display has stalled while the relays
 // may be on, or a request to end has not been answered in time. Returns the signal the process

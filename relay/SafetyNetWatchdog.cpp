@@ -19,9 +19,7 @@ constexpr std::uint32_t kDisplayBoundMs = 2000;
 // end whatever still runs.
 constexpr std::uint32_t kRequestBoundMs = 1000;
 constexpr std::uint32_t kEndBoundMs = 3000;
-// A look that comes this much later than the one before means that the whole process was
-// stopped (Ctrl+Z, a debugger, a suspended PC), not that the loop hung: that time is not counted.
-constexpr std::uint32_t kStoppedGapMs = 1000;
+
 // How long the watchdog waits for a write under way before its own 0: 200 ms in pauses of 5 ms.
 constexpr int kPausesForWriter = 40;
 
@@ -43,7 +41,9 @@ std::atomic<std::uint32_t> stallFrom{0};
 std::atomic<bool> stallZero{false};
 std::atomic<bool> stallDisplay{false};
 
-std::uint32_t lastLook = 0; // the watchdog thread's own
+// Set when the whole process has been continued after a stop (Ctrl+Z, a debugger): the time it
+// stood still was no hang of the loop.
+std::atomic<bool> continued{false};
 
 bool Late(const std::atomic<bool>& watched, const std::atomic<std::uint32_t>& at, std::uint32_t bound,
           std::uint32_t now)
@@ -128,14 +128,17 @@ void RaiseStall(const Stall& stall, const std::string& called)
 
 namespace detail {
 
+void Continued()
+{
+    continued.store(true);
+}
+
 int WatchOnce(bool (*writeZero)())
 {
     const std::uint32_t now = NowMs();
-    const std::uint32_t gap = now - lastLook;
-    if (lastLook != 0 && gap >= kStoppedGapMs)
+    if (continued.exchange(false))
         for (std::atomic<std::uint32_t>* at : {&loopAt, &displayAt, &requestAt})
-            at->fetch_add(gap);
-    lastLook = now;
+            at->store(now);
     if (const int signal = requestSignal.load()) {
         const std::uint32_t since = now - requestAt.load();
         // With the relays off nothing is urgent but the ending itself.

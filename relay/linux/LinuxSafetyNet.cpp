@@ -244,6 +244,12 @@ void OnExit()
 // The crash signals this program answers: decided once, at start, from what the parent left.
 sigset_t answeredCrashes;
 
+// A process that was stopped (Ctrl+Z, SIGSTOP, a debugger) did not hang while it stood still.
+void OnContinue(int)
+{
+    safety_net::detail::Continued();
+}
+
 void InstallHandlers()
 {
     for (int signal : kCrashSignals) {
@@ -273,6 +279,15 @@ struct InstalledAtStart {
                 sigaddset(&answeredCrashes, signal);
         }
         InstallHandlers();
+        struct sigaction continuing {};
+        continuing.sa_handler = OnContinue;
+        sigfillset(&continuing.sa_mask);
+        continuing.sa_flags = SA_RESTART;
+        sigaction(SIGCONT, &continuing, nullptr);
+        sigset_t continue_;
+        sigemptyset(&continue_);
+        sigaddset(&continue_, SIGCONT);
+        pthread_sigmask(SIG_UNBLOCK, &continue_, nullptr);
         // A crash signal the parent blocked would be held, or (for a fault) end the program at
         // once without its handler.
         pthread_sigmask(SIG_UNBLOCK, &answeredCrashes, nullptr);

@@ -3,8 +3,8 @@
 # window destroyed by another program, a request to end that the parent left ignored, a console
 # that can start no thread, and a storm of clicks in front of the stop.
 # Usage: hangs.sh CASE
-# Cases: frozen-display window-destroyed TERM-ignored-by-the-parent no-new-thread click-storm
-# Unsanitized cases: short-of-descriptors short-of-memory
+# Cases: frozen-display window-destroyed TERM-ignored-by-the-parent click-storm
+# Unsanitized cases: no-new-thread short-of-descriptors short-of-memory
 source "$(dirname "$0")/lib.sh"
 
 console_pid() {

@@ -18,12 +18,16 @@ namespace {
 
 std::atomic<bool> watching{false};
 
+// One watch for the life of the program, in static storage: it may still run while the process
+// exits.
 struct Watch {
-    xcb_connection_t* connection;
-    xcb_window_t window;
-    void (*answered)();
+    xcb_connection_t* connection = nullptr;
+    xcb_window_t window = 0;
+    void (*answered)() = nullptr;
     QPointer<QWidget> widget; // read only on the user-interface thread
-};
+    pthread_t thread{};
+    bool started = false;
+} watch;
 
 void Pause(long ms)
 {
@@ -43,9 +47,9 @@ void CloseOnTheLoop(const QPointer<QWidget>& widget)
         Qt::QueuedConnection);
 }
 
-void* Watcher(void* data)
+void* Watcher(void*)
 {
-    Watch* watch = static_cast<Watch*>(data);
+    Watch* const watch = &::watch;
     const int fd = xcb_get_file_descriptor(watch->connection);
     while (watching.load() && !xcb_connection_has_error(watch->connection)) {
         // The window's attributes: any answer shows that the server runs, and an error that the
@@ -75,8 +79,6 @@ void* Watcher(void* data)
         }
         Pause(400);
     }
-    xcb_disconnect(watch->connection);
-    delete watch;
     return nullptr;
 }
 
@@ -91,19 +93,20 @@ void WatchDisplay(QWidget* window, void (*answered)())
         xcb_disconnect(connection);
         return;
     }
-    auto* watch = new Watch{connection, static_cast<xcb_window_t>(window->winId()), answered, window};
+    watch.connection = connection;
+    watch.window = static_cast<xcb_window_t>(window->winId());
+    watch.answered = answered;
+    watch.widget = window;
     watching.store(true);
     // Every signal blocked: the program's signals go to the threads that answer them.
     sigset_t all, previous;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &previous);
-    pthread_t thread;
-    if (pthread_create(&thread, nullptr, Watcher, watch) == 0) {
-        pthread_detach(thread);
-    } else {
+    watch.started = pthread_create(&watch.thread, nullptr, Watcher, nullptr) == 0;
+    if (!watch.started) {
         watching.store(false);
         xcb_disconnect(connection);
-        delete watch;
+        watch.connection = nullptr;
     }
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
@@ -111,4 +114,16 @@ void WatchDisplay(QWidget* window, void (*answered)())
 void StopWatchingDisplay()
 {
     watching.store(false);
+    if (!watch.started)
+        return;
+    // The thread looks at `watching` at least every tenth of a second; one held up in the server's
+    // socket is left to end with the process.
+    timespec until{};
+    clock_gettime(CLOCK_REALTIME, &until);
+    until.tv_sec += 1;
+    if (pthread_timedjoin_np(watch.thread, nullptr, &until) == 0) {
+        xcb_disconnect(watch.connection);
+        watch.connection = nullptr;
+    }
+    watch.started = false;
 }
