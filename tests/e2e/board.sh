@@ -68,13 +68,7 @@ on-a-small-screen)
     start_board
     WID=$(wait_window "$CONSOLE_TITLE")
     expect_writes 0x00
-    eval "$(xdotool getwindowgeometry --shell "$BOARD" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
-    bx=$X by=$Y bw=$WIDTH bh=$HEIGHT
-    [ "$bx" -ge 0 ] && [ "$by" -ge 0 ] && [ $((bx + bw)) -le 1024 ] && [ $((by + bh)) -le 768 ] ||
-        fail "the board's window at ${bx},${by} ${bw}x${bh} is not wholly on the screen"
-    eval "$(xdotool getwindowgeometry --shell "$WID" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
-    [ $((bx + bw)) -le "$X" ] || [ "$bx" -ge $((X + WIDTH)) ] || [ $((by + bh)) -le "$Y" ] || [ "$by" -ge $((Y + HEIGHT)) ] ||
-        fail "the board's window covers the console"
+    expect_board_clear_of "$BOARD" "$WID" 1024 768 "the console"
     locate_relays "$(screenshot small)"
     click Adelante
     expect_relays "RL1 RL2 RL5 RL6"

@@ -12,20 +12,6 @@
 # Cases: SEGV-with-the-net-write-failing display-lost-with-the-net-write-failing
 source "$(dirname "$0")/lib.sh"
 
-# The console's own pid: the board's only child.
-console_pid() {
-    pgrep -P "$SIM_PID" | head -n1
-}
-
-# Starts the console with forward travel running.
-start_moving() {
-    start_console_window "$@"
-    click Adelante
-    expect_writes 0x00 0x33
-    CONSOLE_PID=$(console_pid)
-    [ -n "$CONSOLE_PID" ] || fail "no console process"
-}
-
 # Whether process $1 is stopped.
 is_stopped() {
     grep -q '^State:.*T' "/proc/$1/status"

@@ -7,18 +7,6 @@
 # Unsanitized cases: no-new-thread short-of-descriptors short-of-memory
 source "$(dirname "$0")/lib.sh"
 
-console_pid() {
-    pgrep -P "$SIM_PID" | head -n1
-}
-
-start_moving() {
-    start_console_window "$@"
-    click Adelante
-    expect_writes 0x00 0x33
-    CONSOLE_PID=$(console_pid)
-    [ -n "$CONSOLE_PID" ] || fail "no console process"
-}
-
 last_write_is_zero() {
     [ "$(writes | awk '{print $NF}')" = 0x00 ]
 }

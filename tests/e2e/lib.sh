@@ -179,6 +179,33 @@ start_console_window() {
     wait_for 5 has_focus "$WID" || true
 }
 
+# Fails unless the board's window $1 is wholly on a WIDTHxHEIGHT screen ($3, $4) and clear of
+# window $2, named $5 in the message.
+expect_board_clear_of() {
+    local board=$1 other=$2 width=$3 height=$4 what=$5 X Y WIDTH HEIGHT bx by bw bh
+    eval "$(xdotool getwindowgeometry --shell "$board" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+    bx=$X by=$Y bw=$WIDTH bh=$HEIGHT
+    [ "$bx" -ge 0 ] && [ "$by" -ge 0 ] && [ $((bx + bw)) -le "$width" ] && [ $((by + bh)) -le "$height" ] ||
+        fail "the board's window at ${bx},${by} ${bw}x${bh} is not wholly on the screen"
+    eval "$(xdotool getwindowgeometry --shell "$other" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+    [ $((bx + bw)) -le "$X" ] || [ "$bx" -ge $((X + WIDTH)) ] || [ $((by + bh)) -le "$Y" ] || [ "$by" -ge $((Y + HEIGHT)) ] ||
+        fail "the board's window at ${bx},${by} ${bw}x${bh} covers $what at $X,$Y ${WIDTH}x$HEIGHT"
+}
+
+# The console's own pid: the board's only child.
+console_pid() {
+    pgrep -P "$SIM_PID" | head -n1
+}
+
+# Starts the console with forward travel running.
+start_moving() {
+    start_console_window "$@"
+    click Adelante
+    expect_writes 0x00 0x33
+    CONSOLE_PID=$(console_pid)
+    [ -n "$CONSOLE_PID" ] || fail "no console process"
+}
+
 # The bytes that reached the relays, in order, as "0x00 0x23 ...".
 writes() {
     grep '^write ' "$BOARD_LOG" 2>/dev/null | awk '{print $3}' | paste -sd' ' -

@@ -316,13 +316,7 @@ board-clear-of-the-check)
     set_wiring ""
     start_check --window
     BOARD=$(wait_window "$BOARD_TITLE")
-    eval "$(xdotool getwindowgeometry --shell "$BOARD" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
-    bx=$X by=$Y bw=$WIDTH bh=$HEIGHT
-    [ "$bx" -ge 0 ] && [ "$by" -ge 0 ] && [ $((bx + bw)) -le 1024 ] && [ $((by + bh)) -le 768 ] ||
-        fail "the board's window at ${bx},${by} ${bw}x${bh} is not wholly on the screen"
-    eval "$(xdotool getwindowgeometry --shell "$WID" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
-    [ $((bx + bw)) -le "$X" ] || [ "$bx" -ge $((X + WIDTH)) ] || [ $((by + bh)) -le "$Y" ] || [ "$by" -ge $((Y + HEIGHT)) ] ||
-        fail "the board's window at ${bx},${by} ${bw}x${bh} covers the check at $X,$Y ${WIDTH}x$HEIGHT"
+    expect_board_clear_of "$BOARD" "$WID" 1024 768 "the check"
     "$XCLOSE" "$WID"
     wait_for 10 grep -q '^exit 0$' "$BOARD_LOG" || fail "the check did not end"
     wait_for 5 bash -c 'xdotool getwindowname "$0" | grep -q "La prueba de cableado ha terminado con el estado 0"' "$BOARD" ||
