@@ -12,11 +12,6 @@ source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 
 start_x
 
-declare -A CODE=(
-    [TraccionDerecha]=0x23 [TraccionIzquierda]=0x13 [Adelante]=0x33 [Atras]=0x3C
-    [SubirBrazo]=0x4C [BajarBrazo]=0x43 [AbreGarra]=0x8C [CierraGarra]=0x83
-)
-MOTIONS=(TraccionDerecha TraccionIzquierda Adelante Atras SubirBrazo BajarBrazo AbreGarra CierraGarra)
 STOPS=(BitBtn1 BitBtn2 BitBtn3 BitBtn4 BitBtn5 BitBtn6 BitBtn7 Paro)
 
 # How much of the focus frame's blue a button shows in a screenshot.

@@ -30,10 +30,13 @@ accessible-names)
     done
     [ -z "$(windows | awk -F'\t' '$1 == "Button" && $6 == ""')" ] || fail "a button without a name"
     named_once Static "Piloto avance adelante: OFF" || fail "the lamp of Adelante is not named: $(windows)"
-    # The text of the lamp of Traccion Der. (client 264,74, 26 x 16) as the screen shows it.
+    # The text of the lamp of Traccion Der. as the screen shows it.
     lamp_text() {
+        local left top width height
+        read -r left top width height <<<"${LAMP_TEXT[TraccionDerecha]}"
         # shellcheck disable=SC2046
-        convert "$(screenshot "$1")" -crop "26x16+$(on_screen "264 74" | tr ' ' '+')" +repage "$WORK/$1-text.png"
+        convert "$(screenshot "$1")" -crop "${width}x${height}+$(on_screen "$left $top" | tr ' ' '+')" +repage \
+            "$WORK/$1-text.png"
         echo "$WORK/$1-text.png"
     }
     before=$(lamp_text before)

@@ -91,8 +91,10 @@ hand-cursor)
         read -r x y <<<"${AT[$button]}"
         [ "$(cursor_at "$x" "$y")" != "$arrow" ] || fail "no hand cursor over $button"
     done
-    hand=$(cursor_at 156 198)
-    label=$(cursor_at 277 199) # the text beside the lamp of Adelante
+    read -r x y <<<"${AT[Adelante]}"
+    hand=$(cursor_at "$x" "$y")
+    read -r left top width height <<<"${LAMP_TEXT[Adelante]}"
+    label=$(cursor_at $((left + width / 2)) $((top + height / 2))) # the text beside the lamp of Adelante
     [ "$label" = "$arrow" ] || fail "the hand over a lamp's text"
     [ "$(cursor_at 360 20)" = "$arrow" ] || fail "the hand stays off the buttons"
     [ "$hand" != "$arrow" ] || fail "no hand cursor"
