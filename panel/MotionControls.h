@@ -2,9 +2,7 @@
 
 #include "relay/CommandTable.h"
 
-#include <cstddef>
-#include <stdexcept>
-#include <string>
+#include <iterator>
 #include <string_view>
 
 // The panel's facts of each motion, beside the command's own row in CommandTable (its code, the
@@ -34,23 +32,12 @@ inline constexpr MotionControls MotionControlTable[] = {
 };
 
 // Every motion has its row, in the command table's order.
-constexpr bool EveryMotionHasItsControls()
-{
-    if (std::size(MotionControlTable) != kMotionCount)
-        return false;
-    for (std::size_t i = 0; i < kMotionCount; ++i)
-        if (static_cast<std::size_t>(MotionControlTable[i].motion) != i)
-            return false;
-    return true;
-}
-static_assert(EveryMotionHasItsControls(), "each motion needs its row in MotionControlTable, in the enum's order");
+static_assert(std::size(MotionControlTable) == kMotionCount &&
+                  FollowsTheCommands(MotionControlTable, &MotionControls::motion),
+              "each motion needs its row in MotionControlTable, in the enum's order");
 
 // The panel's row of `motion`; the stop, which has several buttons and no lamp, has none.
 constexpr const MotionControls& ControlsOf(MachineCommand motion)
 {
-    for (const MotionControls& row : MotionControlTable)
-        if (row.motion == motion)
-            return row;
-    throw std::invalid_argument("MachineCommand " + std::string(CommandName(motion)) +
-                                " has no row in the panel's motion table");
+    return RowOf(MotionControlTable, motion, "the panel's motion table");
 }

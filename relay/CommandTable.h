@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <optional>
@@ -69,27 +70,38 @@ inline constexpr std::array<CommandEntry, 9> CommandTable{{
 // The number of motions: every command but the stop.
 inline constexpr std::size_t kMotionCount = CommandTable.size() - 1;
 
-// Every command has its row, at its own place, and no row is left over.
-constexpr bool EveryCommandHasItsRow()
+// A table keyed by MachineCommand keeps the row of the command numbered i at place i, so that
+// a command finds its row without a search. Each table checks that where it is defined.
+template <typename Rows, typename Row>
+constexpr bool FollowsTheCommands(const Rows& rows, MachineCommand Row::*key)
 {
-    if (CommandTable.size() != static_cast<std::size_t>(MachineCommand::Paro) + 1)
-        return false;
-    for (std::size_t i = 0; i < CommandTable.size(); ++i)
-        if (static_cast<std::size_t>(CommandTable[i].command) != i)
+    for (std::size_t i = 0; i < std::size(rows); ++i)
+        if (static_cast<std::size_t>(rows[i].*key) != i)
             return false;
     return true;
 }
-static_assert(EveryCommandHasItsRow(), "each MachineCommand needs its row in CommandTable, in the enum's order");
 
-// The row of `command`. A value that names no command (one made from a stray number) is a
-// fault of the program: it raises std::invalid_argument instead of standing for any command.
+// The row of `command` in such a table. A value with no row there (the stop in a table of the
+// motions, or one made from a stray number) is a fault of the program: it raises
+// std::invalid_argument instead of standing for any row.
+template <typename Rows>
+constexpr const auto& RowOf(const Rows& rows, MachineCommand command, std::string_view table)
+{
+    const auto i = static_cast<std::size_t>(command);
+    if (i >= std::size(rows))
+        throw std::invalid_argument("MachineCommand " + std::to_string(static_cast<int>(command)) +
+                                    " has no row in " + std::string(table));
+    return rows[i];
+}
+
+// Every command has its row, at its own place, and no row is left over.
+static_assert(CommandTable.size() == static_cast<std::size_t>(MachineCommand::Paro) + 1 &&
+                  FollowsTheCommands(CommandTable, &CommandEntry::command),
+              "each MachineCommand needs its row in CommandTable, in the enum's order");
+
 constexpr const CommandEntry& EntryOf(MachineCommand command)
 {
-    for (const CommandEntry& entry : CommandTable)
-        if (entry.command == command)
-            return entry;
-    throw std::invalid_argument("MachineCommand " + std::to_string(static_cast<int>(command)) +
-                                " has no row in the command table");
+    return RowOf(CommandTable, command, "the command table");
 }
 
 // The relay pattern that runs `command`.
