@@ -3,6 +3,7 @@
 //   AT[name]    the middle of each button, in the window's client coordinates
 //   LAMP[motion] the middle of each motion's lamp circle
 //   LAMP_TEXT[motion] the rectangle of the text beside it: left top width height
+//   BOX[name]    each control's rectangle: left top width height
 //   CODE[command] the code each command's buttons write
 //   MOTIONS      the motions, in the command table's order
 // Usage: layout_points OUTPUT
@@ -83,6 +84,9 @@ int main(int argc, char** argv)
     out << ")\ndeclare -A LAMP_TEXT=(\n";
     for (const LampPair& pair : LampPairs)
         out << "    [" << CommandName(pair.motion) << "]=\"" << Rectangle(BoxOf(boxes, pair.text)) << "\"\n";
+    out << ")\ndeclare -A BOX=(\n";
+    for (const auto& [name, box] : boxes)
+        out << "    [" << name << "]=\"" << Rectangle(box) << "\"\n";
     out << ")\ndeclare -A CODE=(\n";
     for (const CommandEntry& entry : CommandTable) {
         char code[8];

@@ -223,7 +223,8 @@ expect_exit() {
 }
 
 # Where the layout puts the controls (AT: a button's middle, LAMP: a lamp circle's middle,
-# LAMP_TEXT: the rectangle of a lamp's text, all in client coordinates), each command's CODE and
+# LAMP_TEXT: the rectangle of a lamp's text, BOX: any control's rectangle, all in client
+# coordinates), each command's CODE and
 # the MOTIONS, written from the layout and the command table at build time
 # (tests/e2e/layout_points.cpp).
 # shellcheck source=/dev/null

@@ -81,20 +81,21 @@ dpi-144)
     expect_writes 0x00 0x33
     ;;
 focus-ring)
-    # The focus ring on Traccion Der. (its top edge on row 69 of the client area under Wine): two
-    # solid rows 3 and 4 inside that edge, right of the caption, in the text colour, with the face
-    # light above and below them.
+    # The focus ring on Traccion Der.: two solid rows 3 and 4 inside the button's top edge, right
+    # of the caption, in the text colour, with the face light above and below them.
     start_console_window
     shot=$(screenshot ring)
     brightness() { # client x y
         # shellcheck disable=SC2046
         convert "$shot" -crop "1x1+$(on_screen "$1 $2" | tr ' ' '+')" +repage -colorspace gray -format '%[fx:int(100*mean)]' info:
     }
-    for x in 190 200 210; do
-        for y in 72 73; do
+    read -r left top width _ <<<"${BOX[TraccionDerecha]}"
+    for x in $((left + width - 39)) $((left + width - 29)) $((left + width - 19)); do
+        for y in $((top + 3)) $((top + 4)); do
             [ "$(brightness $x $y)" -le 20 ] || fail "no focus ring at $x,$y: brightness $(brightness $x $y)"
         done
-        [ "$(brightness $x 75)" -ge 60 ] && [ "$(brightness $x 71)" -ge 60 ] || fail "the face below the ring is not light at $x"
+        [ "$(brightness $x $((top + 6)))" -ge 60 ] && [ "$(brightness $x $((top + 2)))" -ge 60 ] ||
+            fail "the face beside the ring is not light at $x"
     done
     ;;
 *)
