@@ -189,9 +189,14 @@ write_count() {
 }
 
 # Checks that exactly these bytes have reached the relays, waiting for them to arrive and a
-# moment longer for any that should not.
+# moment longer for any that should not. Each is a byte (0x00) or a command's name (Adelante),
+# which stands for that command's code.
 expect_writes() {
-    local expected="$*"
+    local each bytes=()
+    for each in "$@"; do
+        bytes+=("${CODE[$each]:-$each}")
+    done
+    local expected="${bytes[*]}"
     local count=$#
     wait_while_running 5 enough_writes "$count" || true
     # Once the console has ended, no write can follow; while it runs, give a stray one a moment.

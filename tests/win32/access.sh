@@ -41,14 +41,14 @@ accessible-names)
     }
     before=$(lamp_text before)
     click Adelante
-    expect_writes 0x00 0x33
+    expect_writes 0x00 Adelante
     expect_lamps Adelante
     wait_for 5 named_once Static "Piloto avance adelante: ON" || fail "the lamp's name does not say ON"
     [ "$(windows | awk -F'\t' '$1 == "Static" && $6 ~ /: ON$/' | wc -l)" = 1 ] || fail "more than one lamp named ON"
     # Its name changed with the others, and the screen still shows its "OFF", not its name.
     [ "$(compare -metric AE "$before" "$(lamp_text after)" null: 2>&1)" = 0 ] || fail "a dark lamp's text changed on the screen"
     click BitBtn1
-    expect_writes 0x00 0x33 0x00
+    expect_writes 0x00 Adelante 0x00
     wait_for 5 named_once Static "Piloto avance adelante: OFF" || fail "the lamp's name does not say OFF after PARO"
     ;;
 dpi-144)
@@ -78,7 +78,7 @@ dpi-144)
     # And it still works there: the lamp beside its button lights.
     read -r x y <<<"${AT[Adelante]}"
     xdotool mousemove --window "$WID" $((x * 3 / 2 + CLIENT_X)) $((y * 3 / 2 + CLIENT_Y)) sleep 0.15 click 1
-    expect_writes 0x00 0x33
+    expect_writes 0x00 Adelante
     ;;
 focus-ring)
     # The focus ring on Traccion Der.: two solid rows 3 and 4 inside the button's top edge, right
