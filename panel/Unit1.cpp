@@ -30,9 +30,9 @@ void SetLook(const IndicatorLamp& lamp, bool lit)
 }
 
 // "Avance adelante" -> "Piloto avance adelante".
-std::string SpokenLampName(const std::string& motion)
+std::string SpokenLampName(std::string_view motion)
 {
-    std::string spoken = motion;
+    std::string spoken(motion);
     if (!spoken.empty() && spoken[0] >= 'A' && spoken[0] <= 'Z')
         spoken[0] = char(spoken[0] - 'A' + 'a');
     return "Piloto " + spoken;
@@ -43,25 +43,28 @@ std::string SpokenLampName(const std::string& motion)
 Tfs::Tfs() : TForm("fs")
 {
     EventTable events;
-    auto bind = [&](const char* name, void (Tfs::*handler)()) { events.notify[name] = [this, handler] { (this->*handler)(); }; };
+    auto bind = [&](std::string_view name, void (Tfs::*handler)()) {
+        events.notify[std::string(name)] = [this, handler] { (this->*handler)(); };
+    };
     bind("FormCreate", &Tfs::FormCreate);
     bind("SalirClick", &Tfs::SalirClick);
-    bind("TraccionDerechaClick", &Tfs::TraccionDerechaClick);
-    bind("TraccionIzquierdaClick", &Tfs::TraccionIzquierdaClick);
-    bind("AdelanteClick", &Tfs::AdelanteClick);
-    bind("AtrasClick", &Tfs::AtrasClick);
-    bind("SubirBrazoClick", &Tfs::SubirBrazoClick);
-    bind("BajarBrazoClick", &Tfs::BajarBrazoClick);
-    bind("AbreGarraClick", &Tfs::AbreGarraClick);
-    bind("CierraGarraClick", &Tfs::CierraGarraClick);
+    // A motion's handler is bound under the name its row gives; the build checks every name the layout uses.
+    bind(ControlsOf(MachineCommand::TraccionDerecha).handler, &Tfs::TraccionDerechaClick);
+    bind(ControlsOf(MachineCommand::TraccionIzquierda).handler, &Tfs::TraccionIzquierdaClick);
+    bind(ControlsOf(MachineCommand::Adelante).handler, &Tfs::AdelanteClick);
+    bind(ControlsOf(MachineCommand::Atras).handler, &Tfs::AtrasClick);
+    bind(ControlsOf(MachineCommand::SubirBrazo).handler, &Tfs::SubirBrazoClick);
+    bind(ControlsOf(MachineCommand::BajarBrazo).handler, &Tfs::BajarBrazoClick);
+    bind(ControlsOf(MachineCommand::AbreGarra).handler, &Tfs::AbreGarraClick);
+    bind(ControlsOf(MachineCommand::CierraGarra).handler, &Tfs::CierraGarraClick);
     bind("ParoClick", &Tfs::ParoClick);
     events.close["FormClose"] = [this](TCloseAction& action) { FormClose(action); };
     BuildForm(*this, TfsLayout(), events);
 
     for (std::size_t i = 0; i < lamps_.size(); ++i) {
-        const std::string motion = Component<TBitBtn>(std::string(CommandName(LampPairs[i].motion))).AccessibleName();
-        lamps_[i] = {&Component<TShape>(std::string(LampPairs[i].circle)),
-                     &Component<TLabel>(std::string(LampPairs[i].text)), SpokenLampName(motion)};
+        const LampPair& row = LampPairs[i];
+        lamps_[i] = {&Component<TShape>(std::string(row.circle)), &Component<TLabel>(std::string(row.text)),
+                     SpokenLampName(EntryOf(row.motion).spoken)};
         SetSpokenState(lamps_[i], false); // dark, as the layout shows every lamp
     }
     if (Application)
@@ -81,9 +84,9 @@ void Tfs::LoopBeat()
 
 const IndicatorLamp& Tfs::LampOf(MachineCommand motion) const
 {
-    for (std::size_t i = 0; i < lamps_.size(); ++i)
-        if (LampPairs[i].motion == motion)
-            return lamps_[i];
+    // The lamps stand in the order of the motions, the stop has none.
+    if (IsMotion(motion) && static_cast<std::size_t>(motion) < lamps_.size())
+        return lamps_[static_cast<std::size_t>(motion)];
     throw Exception("La orden «" + std::string(CommandName(motion)) + "» no tiene piloto.");
 }
 

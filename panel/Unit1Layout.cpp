@@ -4,6 +4,8 @@
 
 #include "panel/Unit1.h"
 
+#include "panel/MotionControls.h"
+
 #include "panel_embedded.h"
 #include "toolkit/FormLayout.h"
 
@@ -35,22 +37,45 @@ const ControlStyle kStopButton{
         "Los botones PARO siguen funcionando mientras este mensaje está abierto; los demás están desactivados."};
 const ControlStyle kExitButton{.kind = bkAbort, .cursor = crHandPoint};
 
+// A motion's rows take their names, texts and handler from the motion's rows in CommandTable and
+// MotionControlTable; only the place and the tab order are the layout's own.
+ControlSpec MotionButton(MachineCommand motion, int left, int top, int width, int height, int tabOrder)
+{
+    const CommandEntry& command = EntryOf(motion);
+    const MotionControls& controls = ControlsOf(motion);
+    return {command.name, "TBitBtn", controls.group, left, top, width, height, command.caption, controls.hint,
+            tabOrder, controls.handler, &kMotionButton, command.spoken};
+}
+
+ControlSpec LampCircle(MachineCommand motion, int left, int top, int width, int height)
+{
+    const MotionControls& controls = ControlsOf(motion);
+    return {controls.circle, "TShape", controls.group, left, top, width, height, "", "", -1, "", &kLampCircle};
+}
+
+// Every lamp is dark when the window opens.
+ControlSpec LampText(MachineCommand motion, int left, int top, int width, int height)
+{
+    const MotionControls& controls = ControlsOf(motion);
+    return {controls.text, "TLabel", controls.group, left, top, width, height, "OFF", "", -1, "", &kLampText};
+}
+
 // Texts are the console's own. "Tracciòn" is spelt with U+00F2, as it has always been shown.
 const ControlSpec kControls[] = {
     // name                 class        parent       left top width height caption              hint         tab handler                   style   name to a screen reader
     {"GroupBox1",           "TGroupBox", "",           25,  39, 273, 273, "Tracci\u00F2n",      "",          0, "",                       &kGroupBox},
-    {"Shape1",              "TShape",    "GroupBox1", 212,  30,  20,  25, "",                   "",         -1, "",                       &kLampCircle},
-    {"Label1",              "TLabel",    "GroupBox1", 239,  35,  26,  16, "OFF",                "",         -1, "",                       &kLampText},
-    {"Label2",              "TLabel",    "GroupBox1", 239,  93,  26,  16, "OFF",                "",         -1, "",                       &kLampText},
-    {"Shape2",              "TShape",    "GroupBox1", 212,  69,  20,  65, "",                   "",         -1, "",                       &kLampCircle},
-    {"Shape5",              "TShape",    "GroupBox1", 213, 128,  20,  65, "",                   "",         -1, "",                       &kLampCircle},
-    {"Shape7",              "TShape",    "GroupBox1", 213, 202,  20,  33, "",                   "",         -1, "",                       &kLampCircle},
-    {"Label8",              "TLabel",    "GroupBox1", 240, 208,  26,  16, "OFF",                "",         -1, "",                       &kLampText},
-    {"Label7",              "TLabel",    "GroupBox1", 240, 153,  26,  16, "OFF",                "",         -1, "",                       &kLampText},
-    {"TraccionDerecha",     "TBitBtn",   "GroupBox1",  59,  29, 145,  25, "Traccion Der.",      "RL1",       0, "TraccionDerechaClick",   &kMotionButton, "Tracción derecha"},
-    {"TraccionIzquierda",   "TBitBtn",   "GroupBox1",  58,  88, 145,  25, "Traccion  Izq.",     "RL2",       1, "TraccionIzquierdaClick", &kMotionButton, "Tracción izquierda"},
-    {"Adelante",            "TBitBtn",   "GroupBox1",  59, 147, 145,  25, "Avance Adel.",       "RL1,2,5,6", 2, "AdelanteClick",          &kMotionButton, "Avance adelante"},
-    {"Atras",               "TBitBtn",   "GroupBox1",  58, 205, 145,  25, "Avance Atrs.",       "RL3,4,5,6", 3, "AtrasClick",             &kMotionButton, "Avance atrás"},
+    LampCircle(MachineCommand::TraccionDerecha, 212, 30, 20, 25),
+    LampText(MachineCommand::TraccionDerecha, 239, 35, 26, 16),
+    LampText(MachineCommand::TraccionIzquierda, 239, 93, 26, 16),
+    LampCircle(MachineCommand::TraccionIzquierda, 212, 69, 20, 65),
+    LampCircle(MachineCommand::Adelante, 213, 128, 20, 65),
+    LampCircle(MachineCommand::Atras, 213, 202, 20, 33),
+    LampText(MachineCommand::Atras, 240, 208, 26, 16),
+    LampText(MachineCommand::Adelante, 240, 153, 26, 16),
+    MotionButton(MachineCommand::TraccionDerecha, 59, 29, 145, 25, 0),
+    MotionButton(MachineCommand::TraccionIzquierda, 58, 88, 145, 25, 1),
+    MotionButton(MachineCommand::Adelante, 59, 147, 145, 25, 2),
+    MotionButton(MachineCommand::Atras, 58, 205, 145, 25, 3),
     {"BitBtn2",             "TBitBtn",   "GroupBox1",  22,  29,  33, 202, "",                   "PARO",      4, "ParoClick",              &kStopButton, "Paro, tracción"},
     {"BitBtn3",             "TBitBtn",   "GroupBox1",  59, 177, 145,  22, "",                   "PARO",      5, "ParoClick",              &kStopButton, "Paro, tracción"},
     {"BitBtn4",             "TBitBtn",   "GroupBox1",  59,  61, 145,  22, "",                   "PARO",      6, "ParoClick",              &kStopButton, "Paro, tracción"},
@@ -59,18 +84,18 @@ const ControlSpec kControls[] = {
     {"Salir",               "TBitBtn",   "",          310, 288,  75,  25, "Salir",              "Salir",     1, "SalirClick",             &kExitButton},
 
     {"GroupBox2",           "TGroupBox", "",          394,  39, 273, 273, "Piston Neumatico",   "",          2, "",                       &kGroupBox},
-    {"Shape4",              "TShape",    "GroupBox2", 209,  15,  20,  65, "",                   "",         -1, "",                       &kLampCircle},
-    {"Shape8",              "TShape",    "GroupBox2", 211,  94,  20,  25, "",                   "",         -1, "",                       &kLampCircle},
-    {"Label3",              "TLabel",    "GroupBox2", 239,  96,  26,  16, "OFF",                "",         -1, "",                       &kLampText},
-    {"Label4",              "TLabel",    "GroupBox2", 237,  38,  26,  16, "OFF",                "",         -1, "",                       &kLampText},
-    {"Label6",              "TLabel",    "GroupBox2", 240, 154,  26,  16, "OFF",                "",         -1, "",                       &kLampText},
-    {"Shape6",              "TShape",    "GroupBox2", 212, 130,  20,  65, "",                   "",         -1, "",                       &kLampCircle},
-    {"Label5",              "TLabel",    "GroupBox2", 241, 213,  26,  16, "OFF",                "",         -1, "",                       &kLampText},
-    {"Shape3",              "TShape",    "GroupBox2", 212, 188,  20,  65, "",                   "",         -1, "",                       &kLampCircle},
-    {"SubirBrazo",          "TBitBtn",   "GroupBox2",  57,  33, 145,  25, "Arriba Brazo",       "RL3,4,7",   0, "SubirBrazoClick",        &kMotionButton, "Subir brazo"},
-    {"BajarBrazo",          "TBitBtn",   "GroupBox2",  57,  92, 145,  25, "Abajo Brazo",        "RL1,2,7",   1, "BajarBrazoClick",        &kMotionButton, "Bajar brazo"},
-    {"AbreGarra",           "TBitBtn",   "GroupBox2",  57, 150, 145,  25, "Abrir Garra",        "RL3,4,8",   2, "AbreGarraClick",         &kMotionButton, "Abrir garra"},
-    {"CierraGarra",         "TBitBtn",   "GroupBox2",  57, 208, 145,  25, "CierraGarra",        "RL1,2,8",   3, "CierraGarraClick",       &kMotionButton, "Cerrar garra"},
+    LampCircle(MachineCommand::SubirBrazo, 209, 15, 20, 65),
+    LampCircle(MachineCommand::BajarBrazo, 211, 94, 20, 25),
+    LampText(MachineCommand::BajarBrazo, 239, 96, 26, 16),
+    LampText(MachineCommand::SubirBrazo, 237, 38, 26, 16),
+    LampText(MachineCommand::AbreGarra, 240, 154, 26, 16),
+    LampCircle(MachineCommand::AbreGarra, 212, 130, 20, 65),
+    LampText(MachineCommand::CierraGarra, 241, 213, 26, 16),
+    LampCircle(MachineCommand::CierraGarra, 212, 188, 20, 65),
+    MotionButton(MachineCommand::SubirBrazo, 57, 33, 145, 25, 0),
+    MotionButton(MachineCommand::BajarBrazo, 57, 92, 145, 25, 1),
+    MotionButton(MachineCommand::AbreGarra, 57, 150, 145, 25, 2),
+    MotionButton(MachineCommand::CierraGarra, 57, 208, 145, 25, 3),
     {"BitBtn1",             "TBitBtn",   "GroupBox2",  19,  33,  33, 201, "",                   "PARO",      4, "ParoClick",              &kStopButton, "Paro, pistón neumático"},
     {"BitBtn5",             "TBitBtn",   "GroupBox2",  57, 180, 145,  22, "",                   "PARO",      5, "ParoClick",              &kStopButton, "Paro, pistón neumático"},
     {"BitBtn6",             "TBitBtn",   "GroupBox2",  58, 122, 145,  22, "",                   "PARO",      6, "ParoClick",              &kStopButton, "Paro, pistón neumático"},

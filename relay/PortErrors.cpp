@@ -82,23 +82,6 @@ const char* SafetyFor(const std::optional<std::uint8_t>& pattern)
     return pattern && *pattern == 0 ? safety::StopNotWritten : safety::OrderNotWritten;
 }
 
-// A motion as the operator calls it.
-const char* MotionInWords(MachineCommand motion)
-{
-    switch (motion) {
-    case MachineCommand::TraccionDerecha: return "la tracción a la derecha";
-    case MachineCommand::TraccionIzquierda: return "la tracción a la izquierda";
-    case MachineCommand::Adelante: return "el avance hacia adelante";
-    case MachineCommand::Atras: return "el avance hacia atrás";
-    case MachineCommand::SubirBrazo: return "la subida del brazo";
-    case MachineCommand::BajarBrazo: return "la bajada del brazo";
-    case MachineCommand::AbreGarra: return "la apertura de la garra";
-    case MachineCommand::CierraGarra: return "el cierre de la garra";
-    case MachineCommand::Paro: return "el PARO";
-    }
-    return "la orden";
-}
-
 // What did not happen: the stop or all-off (a 0) that did not reach the port, or the motion
 // that did not start.
 std::string NotDone(const std::optional<std::uint8_t>& pattern)
@@ -108,7 +91,7 @@ std::string NotDone(const std::optional<std::uint8_t>& pattern)
     if (*pattern == 0)
         return "No se han podido apagar los relés";
     if (const auto command = CommandWithCode(*pattern))
-        return std::string("No se ha puesto en marcha ") + MotionInWords(*command);
+        return std::string("No se ha puesto en marcha ") + std::string(EntryOf(*command).words);
     char byte[8];
     std::snprintf(byte, sizeof byte, "0x%02X", *pattern);
     return std::string("No se ha podido escribir ") + byte + " en los relés";

@@ -10,6 +10,7 @@ scripts/build-windows.sh >/dev/null
 template=$(mktemp -d "${TMPDIR:-/tmp}/console-prefix.XXXXXX")
 bash tests/win32/prefix.sh "$template/prefix"
 export WIN32_BUILD=$PWD/build-win32 WINE_PREFIX_TEMPLATE=$template/prefix XCLOSE=$PWD/build/tests/e2e/xclose
+export LAYOUT_POINTS=$PWD/build/tests/e2e/layout_points.sh
 source tests/win32/wine.sh
 rm -rf "$template"
 

@@ -10,6 +10,7 @@ scripts/build.sh >/dev/null
 build=$(cd "${BUILD_DIR:-build}" && pwd)
 docs=$PWD/docs
 export RELAYSIM=$build/relaysim CONSOLE=$build/control-grua XCLOSE=$build/tests/e2e/xclose
+export LAYOUT_POINTS=$build/tests/e2e/layout_points.sh
 source tests/e2e/lib.sh
 
 # The outer rectangle of a window, frame included, as "LEFT TOP RIGHT BOTTOM" (right and bottom

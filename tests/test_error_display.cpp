@@ -148,7 +148,7 @@ private slots:
         console.Click("SubirBrazo");
         QCOMPARE(ErrorBox::Open(), box);
         console.Click("Paro");
-        QCOMPARE(console.port.Values(), (std::vector<std::uint16_t>{0x33, 0}));
+        QCOMPARE(console.port.Values(), CodesOf({MachineCommand::Adelante, MachineCommand::Paro}));
         QVERIFY(console.LitLamps().empty());
         // The stop did not need the box out of the way, and having gone through it ends what
         // the box told of: the port holds again what the lamps show.
@@ -400,8 +400,8 @@ private slots:
         QCOMPARE(icons[0], backend::BoxIcon::Error);
         QVERIFY(motionDisabled);
         QCOMPARE(console.port.attempts, 3); // the close's all-off, then the stop; no motion
-        QCOMPARE(console.port.Values(), stopFails ? std::vector<std::uint16_t>{0x33}
-                                                  : (std::vector<std::uint16_t>{0x33, 0}));
+        QCOMPARE(console.port.Values(), stopFails ? CodesOf({MachineCommand::Adelante})
+                                                  : CodesOf({MachineCommand::Adelante, MachineCommand::Paro}));
         if (stopFails) {
             QVERIFY2(seen[1].startsWith("La consola termina ahora. ") && !seen[1].contains("ha llegado al puerto:"),
                      qPrintable(seen[1]));

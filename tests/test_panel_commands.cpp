@@ -98,7 +98,7 @@ private slots:
         ConsoleFixture console;
         console.Click("Adelante");
         console.Click("Atras");
-        QCOMPARE(console.port.Values(), (std::vector<std::uint16_t>{0x33, 0x3C}));
+        QCOMPARE(console.port.Values(), CodesOf({MachineCommand::Adelante, MachineCommand::Atras}));
         QCOMPARE(console.LitLamps(), Lit(MachineCommand::Atras));
         QCOMPARE(console.form->LampOf(MachineCommand::Adelante).text->Text(), std::string("OFF"));
     }
@@ -110,7 +110,8 @@ private slots:
         console.Click("SubirBrazo");
         console.Click("Paro");
         console.Click("BitBtn6");
-        QCOMPARE(console.port.Values(), (std::vector<std::uint16_t>{0x4C, 0x4C, 0, 0}));
+        QCOMPARE(console.port.Values(), CodesOf({MachineCommand::SubirBrazo, MachineCommand::SubirBrazo, MachineCommand::Paro,
+                                                 MachineCommand::Paro}));
         QVERIFY(console.LitLamps().empty());
     }
 
@@ -132,7 +133,7 @@ private slots:
         console.port.failing.insert(console.port.attempts + 1);
         console.Click(button.toStdString());
         QCOMPARE(boxes.texts, QStringList{"Fallo de escritura simulado en el puerto de prueba."});
-        QCOMPARE(console.port.Values(), std::vector<std::uint16_t>{0x33});
+        QCOMPARE(console.port.Values(), CodesOf({MachineCommand::Adelante}));
         QCOMPARE(console.LitLamps(), Lit(MachineCommand::Adelante)); // the lamp still shows what the port holds
 
         console.Click(button.toStdString());
@@ -188,7 +189,7 @@ private slots:
         ConsoleFixture console;
         QCOMPARE(console.form->ActiveControl()->Name(), std::string("TraccionDerecha"));
         QTest::keyClick(console.Window()->focusWidget(), Qt::Key_Space);
-        QCOMPARE(console.port.Values(), std::vector<std::uint16_t>{0x23});
+        QCOMPARE(console.port.Values(), CodesOf({MachineCommand::TraccionDerecha}));
         QCOMPARE(console.LitLamps(), Lit(MachineCommand::TraccionDerecha));
     }
 
@@ -216,7 +217,7 @@ private slots:
         adelante->setFocus();
         QTRY_VERIFY(adelante->hasFocus());
         QTest::keyClick(adelante, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-        QCOMPARE(console.port.Values(), runs ? std::vector<std::uint16_t>{0x33} : std::vector<std::uint16_t>{});
+        QCOMPARE(console.port.Values(), runs ? CodesOf({MachineCommand::Adelante}) : std::vector<std::uint16_t>{});
         QCOMPARE(console.LitLamps(), runs ? Lit(MachineCommand::Adelante) : Lit(std::nullopt));
     }
 
@@ -229,7 +230,7 @@ private slots:
         QApplication::sendEvent(focused, &first);
         QApplication::sendEvent(focused, &repeat);
         QApplication::sendEvent(focused, &repeat);
-        QCOMPARE(console.port.Values(), std::vector<std::uint16_t>{0x23});
+        QCOMPARE(console.port.Values(), CodesOf({MachineCommand::TraccionDerecha}));
     }
 
     void pauseStopsFromAnywhereOncePerPress_data()
@@ -305,7 +306,7 @@ private slots:
         ConsoleFixture console;
         console.Click("AbreGarra");
         console.form->Close();
-        QCOMPARE(console.port.Values(), (std::vector<std::uint16_t>{0x8C, 0}));
+        QCOMPARE(console.port.Values(), (std::vector<std::uint16_t>{CodeOf(MachineCommand::AbreGarra), 0}));
         QVERIFY(!console.form->Visible());
         QCOMPARE(Application->ExitCode(), 0);
     }
@@ -347,11 +348,11 @@ private slots:
             QApplication::sendEvent(button, &release);
         };
         click("Adelante", 0);
-        QCOMPARE(console.port.Values(), (std::vector<std::uint16_t>{0x33}));
+        QCOMPARE(console.port.Values(), CodesOf({MachineCommand::Adelante}));
         QVERIFY(!ErrorBox::Open());
         for (int i = 0; i < 3; ++i)
             click("Atras", 1500);
-        QCOMPARE(console.port.Values(), (std::vector<std::uint16_t>{0x33}));
+        QCOMPARE(console.port.Values(), CodesOf({MachineCommand::Adelante}));
         QCOMPARE(console.LitLamps(), Lit(MachineCommand::Adelante));
         QVERIFY(ErrorBox::Open());
         QVERIFY(ErrorBox::Open()->Message().contains("No se ha ejecutado la orden «Avance Atrs.»"));
@@ -360,12 +361,13 @@ private slots:
         click("SubirBrazo", 1500);
         QVERIFY(!ErrorBox::Open());
         click("Paro", 5000);
-        QCOMPARE(console.port.Values(), (std::vector<std::uint16_t>{0x33, 0x00}));
+        QCOMPARE(console.port.Values(), CodesOf({MachineCommand::Adelante, MachineCommand::Paro}));
         QVERIFY(console.LitLamps().empty());
         // Just within the second, and fresh again: both run.
         click("Atras", 800);
         click("SubirBrazo", 0);
-        QCOMPARE(console.port.Values(), (std::vector<std::uint16_t>{0x33, 0x00, 0x3C, 0x4C}));
+        QCOMPARE(console.port.Values(), CodesOf({MachineCommand::Adelante, MachineCommand::Paro, MachineCommand::Atras,
+                                                 MachineCommand::SubirBrazo}));
     }
 };
 

@@ -185,7 +185,7 @@ std::vector<std::string> ConsequencesOf(const WiringMap& found, bool& danger)
         if (reached == meant)
             continue;
         const std::string detail = reached ? "activaría " + RelayNames(reached) : "no activaría ningún relé";
-        consequences.push_back(std::string(MotionCaption(entry.command)) + ": " + MotionWords(reached, meant, danger) +
+        consequences.push_back(MotionCaption(entry.command) + ": " + MotionWords(reached, meant, danger) +
                                " (" + detail + ")");
     }
     if (consequences.empty())

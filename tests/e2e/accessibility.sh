@@ -81,12 +81,12 @@ names-and-lamps)
 
     start_listening
     click Adelante
-    expect_writes 0x00 0x33
+    expect_writes 0x00 Adelante
     wait_for 5 heard name label "Piloto avance adelante: ON" || fail "no change heard when Adelante started"
     has_object label "Piloto avance adelante: ON" || fail "the lamp of Adelante does not say ON"
     [ "$(tree | grep -cP '\tlabel\tPiloto [^\t]+: ON\t')" = 1 ] || fail "more than one lamp says ON"
     click BitBtn3
-    expect_writes 0x00 0x33 0x00
+    expect_writes 0x00 Adelante 0x00
     wait_for 5 heard name label "Piloto avance adelante: OFF" || fail "no change heard after PARO"
     [ "$(tree | grep -cP '\tlabel\tPiloto [^\t]+: OFF\t')" = 8 ] || fail "a lamp is not dark after PARO"
     "$XCLOSE" "$WID"

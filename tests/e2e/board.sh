@@ -95,7 +95,7 @@ follows-every-write)
     [ -n "$(visible_window "$BOARD_TITLE")" ] || fail "the board's window closed with the console"
     "$XCLOSE" "$BOARD"
     expect_exit 0
-    expect_writes 0x00 0x33 0x8C 0x00 0x00
+    expect_writes 0x00 Adelante AbreGarra 0x00 0x00
     ;;
 salir-and-refusal)
     start_x 1400x800
@@ -116,12 +116,12 @@ closing-the-board-ends-the-console)
     start_board
     WID=$(wait_window "$CONSOLE_TITLE")
     click SubirBrazo
-    expect_writes 0x00 0x4C
+    expect_writes 0x00 SubirBrazo
     "$XCLOSE" "$BOARD"
     # The board asks the console to end as a terminal would: it closes as the operator would
     # close it, relays off first.
     expect_exit 0
-    expect_writes 0x00 0x4C 0x00
+    expect_writes 0x00 SubirBrazo 0x00
     [ -z "$(visible_window "$CONSOLE_TITLE")" ] || fail "the console outlived its board"
     ;;
 run-command)

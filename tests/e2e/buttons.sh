@@ -12,11 +12,6 @@ source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 
 start_x
 
-declare -A CODE=(
-    [TraccionDerecha]=0x23 [TraccionIzquierda]=0x13 [Adelante]=0x33 [Atras]=0x3C
-    [SubirBrazo]=0x4C [BajarBrazo]=0x43 [AbreGarra]=0x8C [CierraGarra]=0x83
-)
-MOTIONS=(TraccionDerecha TraccionIzquierda Adelante Atras SubirBrazo BajarBrazo AbreGarra CierraGarra)
 STOPS=(BitBtn1 BitBtn2 BitBtn3 BitBtn4 BitBtn5 BitBtn6 BitBtn7 Paro)
 
 # How much of the focus frame's blue a button shows in a screenshot.
@@ -62,32 +57,32 @@ every-button)
 space-at-start)
     start_console_window
     xdotool key --window "$WID" space
-    expect_writes 0x00 0x23
+    expect_writes 0x00 TraccionDerecha
     expect_lamps TraccionDerecha
     xdotool key --window "$WID" Escape
     xdotool key --window "$WID" Tab Return
-    expect_writes 0x00 0x23 0x13
+    expect_writes 0x00 TraccionDerecha TraccionIzquierda
     expect_lamps TraccionIzquierda
     ;;
 pause-key)
     # Pause stops on its press, whatever button has the focus, once however long it is held.
     start_console_window
     click Adelante
-    expect_writes 0x00 0x33
+    expect_writes 0x00 Adelante
     expect_lamps Adelante
     xdotool keydown --window "$WID" Pause
-    expect_writes 0x00 0x33 0x00
+    expect_writes 0x00 Adelante 0x00
     expect_lamps ""
     # Held for a second: the keyboard repeats it, and nothing more is written.
     sleep 1
     xdotool keyup --window "$WID" Pause
-    expect_writes 0x00 0x33 0x00
+    expect_writes 0x00 Adelante 0x00
     # The focus on a stop, then on Salir: the key stops there too, and leaves nothing.
     click SubirBrazo
     xdotool key --window "$WID" --delay 50 Tab Tab Tab Tab Pause
-    expect_writes 0x00 0x33 0x00 0x4C 0x00
+    expect_writes 0x00 Adelante 0x00 SubirBrazo 0x00
     xdotool key --window "$WID" --delay 50 shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab Pause
-    expect_writes 0x00 0x33 0x00 0x4C 0x00 0x00
+    expect_writes 0x00 Adelante 0x00 SubirBrazo 0x00 0x00
     [ -n "$(visible_window "$CONSOLE_TITLE")" ] || fail "Pause closed the window"
     ;;
 hint)

@@ -53,7 +53,7 @@ TERM | INT | HUP | QUIT)
     start_moving
     kill -"$1" "$CONSOLE_PID"
     expect_exit 0
-    expect_writes 0x00 0x33 0x00
+    expect_writes 0x00 Adelante 0x00
     ended_by "exit 0"
     ;;
 USR1 | USR2 | ALRM | VTALRM | PROF | PWR | IO | STKFLT | RTMIN | RTMIN+7 | RTMAX)
@@ -62,7 +62,7 @@ USR1 | USR2 | ALRM | VTALRM | PROF | PWR | IO | STKFLT | RTMIN | RTMIN+7 | RTMAX
     start_moving
     kill -s "$1" "$CONSOLE_PID"
     expect_exit 0
-    expect_writes 0x00 0x33 0x00
+    expect_writes 0x00 Adelante 0x00
     ended_by "exit 0"
     ;;
 SEGV | ABRT | BUS | FPE | ILL | TRAP | SYS | XCPU | XFSZ)
@@ -71,7 +71,7 @@ SEGV | ABRT | BUS | FPE | ILL | TRAP | SYS | XCPU | XFSZ)
     kill -"$1" "$CONSOLE_PID"
     number=$(kill -l "$1")
     expect_exit $((128 + number))
-    expect_writes 0x00 0x33 0x00
+    expect_writes 0x00 Adelante 0x00
     ended_by "signal $number"
     # The net's 0 reached the port: no word of relays left on.
     grep -qF "no ha podido apagar los relés" "$CONSOLE_ERR" && fail "a net that wrote its 0 says it did not: $(cat "$CONSOLE_ERR")"
@@ -82,7 +82,7 @@ SEGV-with-the-net-write-failing)
     start_moving --fault write-fails=3
     kill -SEGV "$CONSOLE_PID"
     expect_exit 139
-    expect_writes 0x00 0x33
+    expect_writes 0x00 Adelante
     grep -q '^refused 3 0x00' "$BOARD_LOG" || fail "the net did not try its 0: $(cat "$BOARD_LOG")"
     grep -qxF "control-grua: El programa ha fallado y no ha podido apagar los relés: el 0 no ha llegado al puerto." \
         "$CONSOLE_ERR" || fail "the crash said nothing of the relays: $(cat "$CONSOLE_ERR")"
@@ -95,7 +95,7 @@ TTIN | TTOU)
     start_moving
     kill -"$1" "$CONSOLE_PID"
     wait_for 5 is_stopped "$CONSOLE_PID" || fail "the console was not suspended"
-    expect_writes 0x00 0x33 0x00
+    expect_writes 0x00 Adelante 0x00
     kill -CONT "$CONSOLE_PID"
     wait_for 5 is_running "$CONSOLE_PID" || fail "the console did not go on"
     "$XCLOSE" "$WID"
@@ -115,36 +115,36 @@ PIPE-on-a-gone-reader)
     [ "$(pgrep -P "$SIM_PID")" = "$CONSOLE_PID" ] || fail "the console ended: $(tail -n1 "$BOARD_LOG")"
     kill -TERM "$CONSOLE_PID"
     expect_exit 0
-    expect_writes 0x00 0x33 0x00
+    expect_writes 0x00 Adelante 0x00
     ;;
 blocked-by-the-parent)
     # Started with TERM, INT, TSTP and SEGV blocked by its parent, the console answers each.
     start_moving --block TERM --block INT --block TSTP --block SEGV
     kill -TSTP "$CONSOLE_PID"
     wait_for 5 is_stopped "$CONSOLE_PID" || fail "the console was not suspended"
-    expect_writes 0x00 0x33 0x00
+    expect_writes 0x00 Adelante 0x00
     kill -CONT "$CONSOLE_PID"
     click Atras
-    expect_writes 0x00 0x33 0x00 0x3C
+    expect_writes 0x00 Adelante 0x00 Atras
     kill -SEGV "$CONSOLE_PID"
     expect_exit 139
-    expect_writes 0x00 0x33 0x00 0x3C 0x00
+    expect_writes 0x00 Adelante 0x00 Atras 0x00
     ;;
 TERM-blocked-by-the-parent)
     start_moving --block TERM --block INT --block TSTP --block SEGV
     kill -TERM "$CONSOLE_PID"
     expect_exit 0
-    expect_writes 0x00 0x33 0x00
+    expect_writes 0x00 Adelante 0x00
     ;;
 HUP-ignored-by-the-parent)
     # Started as `nohup` starts it: a hangup changes nothing, the console runs on.
     start_moving --ignore HUP
     kill -HUP "$CONSOLE_PID"
     click Atras 2>/dev/null || fail "the console ended on the hangup: $(tail -n1 "$BOARD_LOG")"
-    expect_writes 0x00 0x33 0x3C
+    expect_writes 0x00 Adelante Atras
     kill -TERM "$CONSOLE_PID"
     expect_exit 0
-    expect_writes 0x00 0x33 0x3C 0x00
+    expect_writes 0x00 Adelante Atras 0x00
     ;;
 TERM-after-1000-TSTP)
     # A burst of requests to suspend fills the signal channel; the request to end that follows
@@ -179,7 +179,7 @@ gone-then-SEGV | gone-then-display-lost)
         kill -KILL "$(cat "$WORK/xvfb.pid")"
         expect_exit 1
     fi
-    expect_writes 0x00 0x33 0x00
+    expect_writes 0x00 Adelante 0x00
     ;;
 SEGV-on-another-thread-during-a-slow-write)
     # A crash on another thread while the user-interface thread waits in a motion's write: the
@@ -190,7 +190,7 @@ SEGV-on-another-thread-during-a-slow-write)
     thread=$(other_thread_taking 11) || fail "no other thread of the console takes SIGSEGV"
     "$TGKILL" "$CONSOLE_PID" "$thread" 11
     expect_exit 139
-    expect_writes 0x00 0x33 0x3C 0x00
+    expect_writes 0x00 Adelante Atras 0x00
     ;;
 TERM-with-box-open)
     # The third write fails: its message box is open when the request comes.
@@ -199,7 +199,7 @@ TERM-with-box-open)
     box=$(wait_box)
     kill -TERM "$CONSOLE_PID"
     expect_exit 0
-    expect_writes 0x00 0x33 0x00
+    expect_writes 0x00 Adelante 0x00
     grep -q '^refused 3 0x3C' "$BOARD_LOG" || fail "the failed write is not in the log"
     ;;
 TERM-twice)
@@ -210,7 +210,7 @@ TERM-twice)
     wait_for 5 inside_a_write || fail "the console never began the all-off"
     kill -INT "$CONSOLE_PID"; kill -HUP "$CONSOLE_PID"
     expect_exit 0
-    expect_writes 0x00 0x33 0x00
+    expect_writes 0x00 Adelante 0x00
     ;;
 TERM-during-failed-close)
     # The all-off at close failed and says so: a request to end now ends the console without
@@ -246,7 +246,7 @@ display-lost)
     start_moving
     kill -KILL "$(cat "$WORK/xvfb.pid")"
     expect_exit 1
-    expect_writes 0x00 0x33 0x00
+    expect_writes 0x00 Adelante 0x00
     ;;
 display-lost-with-the-net-write-failing)
     # The exit hook's 0 is refused: the terminal says what did not happen, then what to do now,
@@ -254,7 +254,7 @@ display-lost-with-the-net-write-failing)
     start_moving --fault write-fails=3
     kill -KILL "$(cat "$WORK/xvfb.pid")"
     expect_exit 1
-    expect_writes 0x00 0x33
+    expect_writes 0x00 Adelante
     grep -A1 -xF "control-grua: No se han podido apagar los relés al terminar: el 0 no ha llegado al puerto." \
         "$CONSOLE_ERR" | tail -n1 | grep -qxF \
         "La máquina puede seguir en marcha: pulse la parada de emergencia. No la desenclave hasta que un PARO haya llegado al puerto o se haya desconectado la placa de relés." ||
@@ -265,21 +265,21 @@ KILL)
     start_moving
     kill -KILL "$CONSOLE_PID"
     expect_exit 137
-    expect_writes 0x00 0x33
+    expect_writes 0x00 Adelante
     ended_by "signal 9"
     ;;
 suspend)
     start_moving
     kill -TSTP "$CONSOLE_PID"
     wait_for 5 is_stopped "$CONSOLE_PID" || fail "the console was not suspended"
-    expect_writes 0x00 0x33 0x00
+    expect_writes 0x00 Adelante 0x00
     kill -CONT "$CONSOLE_PID"
     wait_for 5 is_running "$CONSOLE_PID" || fail "the console did not go on"
     shot=$(screenshot resumed)
     # shellcheck disable=SC2046
     [ "$(pixel "$shot" $(on_screen "${LAMP[Adelante]}"))" = "#ABABAB" ] || fail "a lamp is lit after the stop"
     click Atras
-    expect_writes 0x00 0x33 0x00 0x3C
+    expect_writes 0x00 Adelante 0x00 Atras
     "$XCLOSE" "$WID"
     expect_exit 0
     ;;
@@ -294,10 +294,10 @@ suspend-when-the-stop-fails)
     is_running "$CONSOLE_PID" || fail "the console was suspended although its stop failed"
     grep -q '^refused ' "$BOARD_LOG" || fail "the board refused no write: $(cat "$BOARD_LOG")"
     click Paro
-    expect_writes 0x00 0x33 0x00
+    expect_writes 0x00 Adelante 0x00
     kill -TSTP "$CONSOLE_PID"
     wait_for 5 is_stopped "$CONSOLE_PID" || fail "the console was not suspended once a stop had gone through"
-    expect_writes 0x00 0x33 0x00 0x00
+    expect_writes 0x00 Adelante 0x00 0x00
     kill -CONT "$CONSOLE_PID"
     ;;
 stop-slides-off)
@@ -305,14 +305,14 @@ stop-slides-off)
     start_moving
     # shellcheck disable=SC2086
     xdotool mousemove --window "$WID" ${AT[Paro]} mousedown 1
-    expect_writes 0x00 0x33 0x00
+    expect_writes 0x00 Adelante 0x00
     xdotool mousemove --window "$WID" 360 20 mouseup 1
-    expect_writes 0x00 0x33 0x00
+    expect_writes 0x00 Adelante 0x00
     # A motion slid off before the release does nothing.
     # shellcheck disable=SC2086
     xdotool mousemove --window "$WID" ${AT[Atras]} mousedown 1
     xdotool mousemove --window "$WID" 360 20 mouseup 1
-    expect_writes 0x00 0x33 0x00
+    expect_writes 0x00 Adelante 0x00
     "$XCLOSE" "$WID"
     expect_exit 0
     ;;

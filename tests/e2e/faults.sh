@@ -40,9 +40,9 @@ pause-while-the-box-is-open)
     click Adelante
     click Atras
     expect_one_box
-    expect_writes 0x00 0x33
+    expect_writes 0x00 Adelante
     xdotool key --window "$WID" Pause
-    expect_writes 0x00 0x33 0x00
+    expect_writes 0x00 Adelante 0x00
     expect_lamps ""
     wait_for 5 no_message_box || fail "the box outlived its problem"
     # Pause in the box itself, with the box holding the keyboard.
@@ -52,7 +52,7 @@ pause-while-the-box-is-open)
     wait_for 5 has_focus "$box" || fail "the box did not take the keyboard"
     # To the keyboard, not to the box: the press closes it, and its release finds no window.
     xdotool key Pause
-    expect_writes 0x00 0x33 0x00 0x00
+    expect_writes 0x00 Adelante 0x00 0x00
     wait_for 5 no_message_box || fail "the box outlived its problem"
     "$XCLOSE" "$WID"
     expect_exit 0
@@ -63,10 +63,10 @@ stop-while-the-box-is-open)
     click Adelante
     click Atras
     expect_one_box
-    expect_writes 0x00 0x33
+    expect_writes 0x00 Adelante
     expect_lamps Adelante
     click BitBtn3
-    expect_writes 0x00 0x33 0x00
+    expect_writes 0x00 Adelante 0x00
     expect_lamps ""
     # The stop went through: what the box said is over, and it goes.
     wait_for 5 no_message_box || fail "the box outlived its problem"
@@ -86,7 +86,7 @@ last-box-keeps-the-stops)
     # longer start, a stop still writes 0 and says so, and the console ends when the box goes.
     start_console_window --fault write-fails=3 --fault write-fails=5
     click Adelante
-    expect_writes 0x00 0x33
+    expect_writes 0x00 Adelante
     "$XCLOSE" "$WID"
     expect_one_box
     grep -qF "La consola termina ahora. No se han podido apagar los relés: " "$CONSOLE_ERR" ||
@@ -95,7 +95,7 @@ last-box-keeps-the-stops)
         "$CONSOLE_ERR" || fail "the last box does not say that the stops still work: $(cat "$CONSOLE_ERR")"
     click Atras
     click BitBtn3
-    expect_writes 0x00 0x33 0x00
+    expect_writes 0x00 Adelante 0x00
     # What the port holds, never what the relays did.
     wait_for 5 grep -qF "El PARO ha llegado al puerto: ahora tiene 0x00, el byte que no activa ningún relé." "$CONSOLE_ERR" ||
         fail "the box does not say what the stop wrote: $(cat "$CONSOLE_ERR")"
@@ -103,7 +103,7 @@ last-box-keeps-the-stops)
     kill -0 "$SIM_PID" 2>/dev/null || fail "the console ended before the box was dismissed"
     dismiss_box
     expect_exit 1
-    expect_writes 0x00 0x33 0x00
+    expect_writes 0x00 Adelante 0x00
     ;;
 salir-while-the-box-is-open)
     start_console_window --fault write-fails=2
@@ -117,7 +117,7 @@ port-comes-back)
     # The port is away for the third and fourth attempts and back for the fifth.
     start_console_window --fault gone-between=3:4
     click Adelante
-    expect_writes 0x00 0x33
+    expect_writes 0x00 Adelante
     click Atras
     expect_one_box
     grep -qF "(ENODEV)" "$CONSOLE_ERR" || fail "the message does not name ENODEV"
@@ -134,12 +134,12 @@ port-comes-back)
     grep -qF "no se ha podido tomar" "$CONSOLE_ERR" && fail "the claim is told otherwise: $(cat "$CONSOLE_ERR")"
     # Back: the press goes through without a restart.
     click TraccionIzquierda
-    expect_writes 0x00 0x33 0x13
+    expect_writes 0x00 Adelante TraccionIzquierda
     expect_lamps TraccionIzquierda
     [ "$(grep -c '^open$' "$BOARD_LOG")" = 3 ] || fail "the port was not opened once per press after it went"
     "$XCLOSE" "$WID"
     expect_exit 0
-    expect_writes 0x00 0x33 0x13 0x00
+    expect_writes 0x00 Adelante TraccionIzquierda 0x00
     ;;
 claim-refused)
     # The printer driver has the port.

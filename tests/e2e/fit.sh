@@ -19,10 +19,10 @@ case "$1" in
     [ "$Y" = 140 ] || fail "the window left its layout's height: at $Y"
     # The right lamps are on the screen and follow their buttons.
     click CierraGarra
-    expect_writes 0x00 0x83
+    expect_writes 0x00 CierraGarra
     expect_lamps CierraGarra
     click BitBtn5
-    expect_writes 0x00 0x83 0x00
+    expect_writes 0x00 CierraGarra 0x00
     expect_lamps ""
     ;;
 scaled-150-on-1366x768)

@@ -56,14 +56,14 @@ window-destroyed)
     start_moving
     xdotool windowclose "$WID"
     expect_exit 0
-    expect_writes 0x00 0x33 0x00
+    expect_writes 0x00 Adelante 0x00
     ;;
 TERM-ignored-by-the-parent)
     # A log-out's TERM ends the console even where the parent left it ignored.
     start_moving --ignore TERM
     kill -TERM "$CONSOLE_PID"
     expect_exit 0
-    expect_writes 0x00 0x33 0x00
+    expect_writes 0x00 Adelante 0x00
     ;;
 no-new-thread)
     # No thread can be started any more once the console runs; beyond the 30 s after which idle
@@ -74,16 +74,16 @@ no-new-thread)
     touch "$NO_THREADS_FILE"
     sleep 32 # sets the scene: a pool's idle threads would have expired by now
     click Atras
-    expect_writes 0x00 0x33 0x3C
+    expect_writes 0x00 Adelante Atras
     expect_lamps Atras
     click Paro
-    expect_writes 0x00 0x33 0x3C 0x00
+    expect_writes 0x00 Adelante Atras 0x00
     expect_lamps ""
     click SubirBrazo
-    expect_writes 0x00 0x33 0x3C 0x00 0x4C
+    expect_writes 0x00 Adelante Atras 0x00 SubirBrazo
     kill -TERM "$CONSOLE_PID"
     expect_exit 0
-    expect_writes 0x00 0x33 0x3C 0x00 0x4C 0x00
+    expect_writes 0x00 Adelante Atras 0x00 SubirBrazo 0x00
     ;;
 short-of-descriptors | short-of-memory)
     # Started short of what its window needs: it says why, opens no window and ends with status 1.

@@ -201,7 +201,7 @@ console_pid() {
 start_moving() {
     start_console_window "$@"
     click Adelante
-    expect_writes 0x00 0x33
+    expect_writes 0x00 Adelante
     CONSOLE_PID=$(console_pid)
     [ -n "$CONSOLE_PID" ] || fail "no console process"
 }
@@ -216,9 +216,14 @@ write_count() {
 }
 
 # Checks that exactly these bytes have reached the relays, waiting for them to arrive and a
-# moment longer for any that should not.
+# moment longer for any that should not. Each is a byte (0x00) or a command's name (Adelante),
+# which stands for that command's code.
 expect_writes() {
-    local expected="$*"
+    local each bytes=()
+    for each in "$@"; do
+        bytes+=("${CODE[$each]:-$each}")
+    done
+    local expected="${bytes[*]}"
     local count=$#
     wait_while_running 5 enough_writes "$count" || true
     # Once the console has ended, no write can follow; while it runs, give a stray one a moment.
@@ -249,19 +254,13 @@ expect_exit() {
     [ "$status" = "$expected" ] || fail "the console ended with $(how_ended "$status"), expected $expected"
 }
 
-# Client coordinates of the middle of each control, from where the layout puts it.
-declare -A AT=(
-    [TraccionDerecha]="156 80" [TraccionIzquierda]="155 139" [Adelante]="156 198" [Atras]="155 256"
-    [BitBtn2]="63 169" [BitBtn3]="156 227" [BitBtn4]="156 111" [Paro]="156 169"
-    [Salir]="347 300"
-    [SubirBrazo]="523 84" [BajarBrazo]="523 143" [AbreGarra]="523 201" [CierraGarra]="523 259"
-    [BitBtn1]="429 172" [BitBtn5]="523 230" [BitBtn6]="524 172" [BitBtn7]="523 114"
-)
-# The middle of each lamp's circle.
-declare -A LAMP=(
-    [TraccionDerecha]="247 81" [TraccionIzquierda]="247 140" [Adelante]="248 199" [Atras]="248 257"
-    [SubirBrazo]="613 86" [BajarBrazo]="615 145" [AbreGarra]="616 201" [CierraGarra]="616 259"
-)
+# Where the layout puts the controls (AT: a button's middle, LAMP: a lamp circle's middle,
+# LAMP_TEXT: the rectangle of a lamp's text, BOX: any control's rectangle, all in client
+# coordinates), each command's CODE and
+# the MOTIONS, written from the layout and the command table at build time
+# (tests/e2e/layout_points.cpp).
+# shellcheck source=/dev/null
+source "${LAYOUT_POINTS:?}"
 
 # Prints what is wrong with the lamps in a screenshot, where not exactly the lamp of $1 is lit
 # (none for "").

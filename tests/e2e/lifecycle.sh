@@ -22,19 +22,19 @@ start-and-close)
 close-while-moving)
     start_console_window
     click Adelante
-    expect_writes 0x00 0x33
+    expect_writes 0x00 Adelante
     "$XCLOSE" "$WID"
-    expect_writes 0x00 0x33 0x00
+    expect_writes 0x00 Adelante 0x00
     expect_exit 0
     ;;
 salir)
     start_console_window
     click AbreGarra
-    expect_writes 0x00 0x8C
+    expect_writes 0x00 AbreGarra
     click Salir
     expect_exit 0
     # One all-off from Salir and none from close handling.
-    expect_writes 0x00 0x8C 0x00
+    expect_writes 0x00 AbreGarra 0x00
     ;;
 said-as-root)
     # Started as root (the board's child has no raw I/O right all the same), the console says

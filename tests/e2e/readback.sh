@@ -35,7 +35,7 @@ deaf-from)
     # what the port holds.
     start_console_with --fault deaf-from=3 -- ; WID=$(wait_window "$CONSOLE_TITLE")
     click Adelante
-    expect_writes 0x00 0x33
+    expect_writes 0x00 Adelante
     click Atras
     wait_box >/dev/null
     expect_message "No se ha puesto en marcha el avance hacia atrás: el puerto paralelo 0x378 no ha tomado el byte: tiene 0x33 en lugar de 0x3C." \
@@ -45,7 +45,7 @@ deaf-from)
     wait_for 5 grep -q '^deaf 4 0x00 ' "$BOARD_LOG" || fail "the stop was not attempted: $(cat "$BOARD_LOG")"
     expect_message "No se han podido apagar los relés: el puerto paralelo 0x378 ya no está disponible."
     expect_lamps Adelante
-    expect_writes 0x00 0x33
+    expect_writes 0x00 Adelante
     ;;
 empty)
     # Nothing answers at the address: the start-up's all-off reads back 0xFF, and the console
@@ -63,14 +63,14 @@ other-writer)
     # naming what the port holds; the stop goes out all the same and counts.
     start_console_with --fault other-writer=3:0x41 -- ; WID=$(wait_window "$CONSOLE_TITLE")
     click Adelante
-    expect_writes 0x00 0x33
+    expect_writes 0x00 Adelante
     click Atras
     wait_box >/dev/null
     expect_message "No se ha puesto en marcha el avance hacia atrás: otro programa o controlador ha escrito en el puerto paralelo 0x378, que ahora tiene 0x41 en lugar del 0x33 que escribió la consola."
     grep -q '^other-writer 0x41 ' "$BOARD_LOG" || fail "the other program did not write"
     grep -q ' 0x3C ' "$BOARD_LOG" && fail "the motion was written over the other program's byte"
     click BitBtn3
-    expect_writes 0x00 0x33 0x00
+    expect_writes 0x00 Adelante 0x00
     expect_lamps ""
     "$XCLOSE" "$WID"
     expect_exit 0
@@ -88,11 +88,11 @@ base-and-port)
     WID=$(wait_window "$CONSOLE_TITLE")
     grep -q '^# parport0 at 0xD010' "$BOARD_LOG" || fail "the board is not at 0xD010"
     click SubirBrazo
-    expect_writes 0x00 0x4C
+    expect_writes 0x00 SubirBrazo
     expect_lamps SubirBrazo
     "$XCLOSE" "$WID"
     expect_exit 0
-    expect_writes 0x00 0x4C 0x00
+    expect_writes 0x00 SubirBrazo 0x00
     ;;
 bad-option)
     # An option the console cannot follow: a message, status 2, the port never opened.

@@ -21,7 +21,7 @@ STARTED+=("$(in_terminal display-message -p '#{pid}')")
 WID=$(wait_window "$CONSOLE_TITLE" 60)
 wait_for 5 test "$(xdotool getwindowfocus 2>/dev/null)" = "$WID" || true
 click Adelante
-expect_writes 0x00 0x33
+expect_writes 0x00 Adelante
 
 case "$1" in
 ctrl-c)
@@ -36,5 +36,5 @@ hangup)
     ;;
 esac
 wait_for 15 grep -qx "exit 0" "$BOARD_LOG" || fail "the console did not end by itself: $(tail -n3 "$BOARD_LOG")"
-expect_writes 0x00 0x33 0x00
+expect_writes 0x00 Adelante 0x00
 pass "$1"

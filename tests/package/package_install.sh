@@ -132,10 +132,10 @@ grep -q '/usr/share/qt6/translations/qtbase_es\.qm$' "/proc/$console/maps" ||
 grep -qF "No se ha puesto en marcha el avance hacia adelante" "$CONSOLE_ERR" || fail "the refusal was not told: $(cat "$CONSOLE_ERR")"
 dismiss_box
 click Adelante
-expect_writes 0x00 0x33
+expect_writes 0x00 Adelante
 screenshot installed-console >/dev/null # kept with KEEP_SHOTS=DIR should the test fail
 click Salir
-expect_writes 0x00 0x33 0x00
+expect_writes 0x00 Adelante 0x00
 wait_for 10 grep -qx 'exit 0' "$BOARD_LOG" || fail "the console did not end with status 0 after Salir"
 # The board's window stays to say how the console ended; the operator closes it.
 kill -TERM "$SIM_PID"

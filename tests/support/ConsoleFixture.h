@@ -7,7 +7,19 @@
 
 #include <QTest>
 
+#include <initializer_list>
 #include <memory>
+#include <vector>
+
+// The values the port should have been given when `commands` ran in turn, from the product's
+// own table (test_command_table checks that table against the board's wiring).
+inline std::vector<std::uint16_t> CodesOf(std::initializer_list<MachineCommand> commands)
+{
+    std::vector<std::uint16_t> codes;
+    for (const MachineCommand command : commands)
+        codes.push_back(CodeOf(command));
+    return codes;
+}
 
 // The console's window, created and shown as at start-up, on a recording port.
 struct ConsoleFixture {

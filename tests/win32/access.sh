@@ -30,22 +30,25 @@ accessible-names)
     done
     [ -z "$(windows | awk -F'\t' '$1 == "Button" && $6 == ""')" ] || fail "a button without a name"
     named_once Static "Piloto avance adelante: OFF" || fail "the lamp of Adelante is not named: $(windows)"
-    # The text of the lamp of Traccion Der. (client 264,74, 26 x 16) as the screen shows it.
+    # The text of the lamp of Traccion Der. as the screen shows it.
     lamp_text() {
+        local left top width height
+        read -r left top width height <<<"${LAMP_TEXT[TraccionDerecha]}"
         # shellcheck disable=SC2046
-        convert "$(screenshot "$1")" -crop "26x16+$(on_screen "264 74" | tr ' ' '+')" +repage "$WORK/$1-text.png"
+        convert "$(screenshot "$1")" -crop "${width}x${height}+$(on_screen "$left $top" | tr ' ' '+')" +repage \
+            "$WORK/$1-text.png"
         echo "$WORK/$1-text.png"
     }
     before=$(lamp_text before)
     click Adelante
-    expect_writes 0x00 0x33
+    expect_writes 0x00 Adelante
     expect_lamps Adelante
     wait_for 5 named_once Static "Piloto avance adelante: ON" || fail "the lamp's name does not say ON"
     [ "$(windows | awk -F'\t' '$1 == "Static" && $6 ~ /: ON$/' | wc -l)" = 1 ] || fail "more than one lamp named ON"
     # Its name changed with the others, and the screen still shows its "OFF", not its name.
     [ "$(compare -metric AE "$before" "$(lamp_text after)" null: 2>&1)" = 0 ] || fail "a dark lamp's text changed on the screen"
     click BitBtn1
-    expect_writes 0x00 0x33 0x00
+    expect_writes 0x00 Adelante 0x00
     wait_for 5 named_once Static "Piloto avance adelante: OFF" || fail "the lamp's name does not say OFF after PARO"
     ;;
 dpi-144)
@@ -75,23 +78,24 @@ dpi-144)
     # And it still works there: the lamp beside its button lights.
     read -r x y <<<"${AT[Adelante]}"
     xdotool mousemove --window "$WID" $((x * 3 / 2 + CLIENT_X)) $((y * 3 / 2 + CLIENT_Y)) sleep 0.15 click 1
-    expect_writes 0x00 0x33
+    expect_writes 0x00 Adelante
     ;;
 focus-ring)
-    # The focus ring on Traccion Der. (its top edge on row 68 of the client area under Wine): two
-    # solid rows 3 and 4 inside that edge, right of the caption, in the text colour, with the face
-    # light above and below them.
+    # The focus ring on Traccion Der.: two solid rows 3 and 4 inside the button's top edge, right
+    # of the caption, in the text colour, with the face light above and below them.
     start_console_window
     shot=$(screenshot ring)
     brightness() { # client x y
         # shellcheck disable=SC2046
         convert "$shot" -crop "1x1+$(on_screen "$1 $2" | tr ' ' '+')" +repage -colorspace gray -format '%[fx:int(100*mean)]' info:
     }
-    for x in 190 200 210; do
-        for y in 71 72; do
+    read -r left top width _ <<<"${BOX[TraccionDerecha]}"
+    for x in $((left + width - 39)) $((left + width - 29)) $((left + width - 19)); do
+        for y in $((top + 3)) $((top + 4)); do
             [ "$(brightness $x $y)" -le 20 ] || fail "no focus ring at $x,$y: brightness $(brightness $x $y)"
         done
-        [ "$(brightness $x 74)" -ge 60 ] && [ "$(brightness $x 70)" -ge 60 ] || fail "the face below the ring is not light at $x"
+        [ "$(brightness $x $((top + 6)))" -ge 60 ] && [ "$(brightness $x $((top + 2)))" -ge 60 ] ||
+            fail "the face beside the ring is not light at $x"
     done
     ;;
 *)

@@ -9,7 +9,7 @@ source "$(dirname "$0")/wine.sh"
 start_moving() {
     start_console_window
     click Adelante
-    expect_writes 0x00 0x33
+    expect_writes 0x00 Adelante
 }
 
 # Presses the mouse on a control, then slides off to the title bar and lets go there.
@@ -38,17 +38,17 @@ end-session)
     setpriv --bounding-set -sys_rawio --inh-caps -sys_rawio wine wineboot --end-session >/dev/null 2>&1 &
     STARTED+=($!)
     expect_exit 0
-    expect_writes 0x00 0x33 0x00
+    expect_writes 0x00 Adelante 0x00
     ;;
 crash)
     # The driver library faults in the middle of a motion's write: the relays may be on, and the
     # unhandled-exception filter writes 0 before the process dies of the access violation.
     start_console_window --crash-at 3
     click Adelante
-    expect_writes 0x00 0x33
+    expect_writes 0x00 Adelante
     click Atras
     expect_exit 5 # EXCEPTION_ACCESS_VIOLATION, 0xC0000005, as far as Linux sees it
-    expect_writes 0x00 0x33 0x3C 0x00
+    expect_writes 0x00 Adelante Atras 0x00
     # The net's 0 went out: no word of relays left on.
     grep -qF "no ha podido apagar los relés" "$CONSOLE_ERR" && fail "a net that wrote its 0 says it did not: $(cat "$CONSOLE_ERR")"
     ;;
@@ -58,10 +58,10 @@ crash-holding-the-library-lock)
     # instead of hanging with the relays as they were.
     start_console_window --crash-at 3 --locked
     click Adelante
-    expect_writes 0x00 0x33
+    expect_writes 0x00 Adelante
     click Atras
     expect_exit 5
-    expect_writes 0x00 0x33 0x3C
+    expect_writes 0x00 Adelante Atras
     # The net's 0 did not go out: the terminal says so, and what to do now, in the boxes' words.
     tr -d '\r' <"$CONSOLE_ERR" | grep -qxF "control-grua: El programa ha fallado y no ha podido apagar los relés: el 0 no ha llegado al puerto." ||
         fail "the crash said nothing of the relays: $(cat "$CONSOLE_ERR")"
@@ -81,21 +81,21 @@ window-procedure-blocks)
     awk -v t="$took" 'BEGIN {exit !(t <= 3.0)}' || fail "the 0x00 came $took s after the block"
     echo "the 0x00 came within $took s"
     rm -f "$WORK/hang"
-    expect_writes 0x00 0x33 0x00 0x3C 0x00
+    expect_writes 0x00 Adelante 0x00 Atras 0x00
     wait_box >/dev/null
     "$XCLOSE" "$WID"
     expect_exit 0
-    expect_writes 0x00 0x33 0x00 0x3C 0x00 0x00
+    expect_writes 0x00 Adelante 0x00 Atras 0x00 0x00
     ;;
 stop-slides-off)
     start_moving
     press_and_slide_off Paro
-    expect_writes 0x00 0x33 0x00
+    expect_writes 0x00 Adelante 0x00
     release_elsewhere
-    expect_writes 0x00 0x33 0x00
+    expect_writes 0x00 Adelante 0x00
     press_and_slide_off Atras
     release_elsewhere
-    expect_writes 0x00 0x33 0x00
+    expect_writes 0x00 Adelante 0x00
     "$XCLOSE" "$WID"
     expect_exit 0
     ;;

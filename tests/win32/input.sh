@@ -16,10 +16,10 @@ tab-order)
     # From TraccionDerecha: its box's three other motions, its tall stop, BitBtn3, BitBtn4, Paro,
     # then Salir, then SubirBrazo in the other box.
     xdotool key --window "$WID" --delay 50 Tab Tab Tab Tab Tab Tab Tab Tab Tab Return
-    expect_writes 0x00 0x4C
+    expect_writes 0x00 SubirBrazo
     # Back over Salir to the last stop of the first box.
     xdotool key --window "$WID" --delay 50 shift+Tab shift+Tab Escape Return
-    expect_writes 0x00 0x4C 0x00
+    expect_writes 0x00 SubirBrazo 0x00
     [ -n "$(visible_window "$CONSOLE_TITLE")" ] || fail "Esc or a stop closed the window"
     ;;
 focus-at-start)
@@ -53,31 +53,31 @@ focus-at-start)
 stop-on-space-press)
     start_console_window
     click Adelante
-    expect_writes 0x00 0x33
+    expect_writes 0x00 Adelante
     # From Adelante over Atras to the tall stop: held down, it has stopped already.
     xdotool key --window "$WID" --delay 50 Tab Tab
     xdotool keydown --window "$WID" space
-    expect_writes 0x00 0x33 0x00
+    expect_writes 0x00 Adelante 0x00
     xdotool keyup --window "$WID" space
-    expect_writes 0x00 0x33 0x00
+    expect_writes 0x00 Adelante 0x00
     ;;
 enter-held)
     # Enter held for a second on the focused button clicks it once, as Space does: the
     # keyboard's repeats are no presses.
     start_console_window
     xdotool keydown --window "$WID" Return
-    expect_writes 0x00 0x23
+    expect_writes 0x00 TraccionDerecha
     sleep 1
     xdotool keyup --window "$WID" Return
-    expect_writes 0x00 0x23
+    expect_writes 0x00 TraccionDerecha
     xdotool key --window "$WID" Return
-    expect_writes 0x00 0x23 0x23
+    expect_writes 0x00 TraccionDerecha TraccionDerecha
     ;;
 double-click)
     start_console_window
     read -r x y <<<"${AT[Atras]}"
     xdotool mousemove --window "$WID" $((x + CLIENT_X)) $((y + CLIENT_Y)) sleep 0.15 click --repeat 2 --delay 80 1
-    expect_writes 0x00 0x3C 0x3C
+    expect_writes 0x00 Atras Atras
     ;;
 hand-cursor)
     # The hand over every kind of button, the arrow beside them and over a lamp's text.
@@ -91,8 +91,10 @@ hand-cursor)
         read -r x y <<<"${AT[$button]}"
         [ "$(cursor_at "$x" "$y")" != "$arrow" ] || fail "no hand cursor over $button"
     done
-    hand=$(cursor_at 156 198)
-    label=$(cursor_at 277 199) # the text beside the lamp of Adelante
+    read -r x y <<<"${AT[Adelante]}"
+    hand=$(cursor_at "$x" "$y")
+    read -r left top width height <<<"${LAMP_TEXT[Adelante]}"
+    label=$(cursor_at $((left + width / 2)) $((top + height / 2))) # the text beside the lamp of Adelante
     [ "$label" = "$arrow" ] || fail "the hand over a lamp's text"
     [ "$(cursor_at 360 20)" = "$arrow" ] || fail "the hand stays off the buttons"
     [ "$hand" != "$arrow" ] || fail "no hand cursor"

@@ -46,7 +46,7 @@ case "$1" in
 word-write)
     start_console_window
     click Atras
-    expect_writes 0x00 0x3C
+    expect_writes 0x00 Atras
     # One 16-bit operation per write, at the relay port, the high byte 0.
     [ "$(grep -c '^write .* DlPortWritePortUshort 0x378 0x00[0-9A-F][0-9A-F]$' "$BOARD_LOG")" = 2 ] ||
         fail "the writes were not single 16-bit operations at 0x378: $(cat "$BOARD_LOG")"
@@ -55,7 +55,7 @@ word-write)
     capeff=$(awk '/^CapEff:/ {print $2}' "/proc/$SIM_PID/status")
     (( (0x$capeff >> 17) & 1 )) && fail "the console runs with CAP_SYS_RAWIO"
     "$XCLOSE" "$WID"
-    expect_writes 0x00 0x3C 0x00
+    expect_writes 0x00 Atras 0x00
     expect_exit 0
     ;;
 no-library)
@@ -71,9 +71,9 @@ out32-only)
     # The library's first versions: Inp32 and Out32, nothing else.
     start_console_window --library original
     click Adelante
-    expect_writes 0x00 0x33
+    expect_writes 0x00 Adelante
     "$XCLOSE" "$WID"
-    expect_writes 0x00 0x33 0x00
+    expect_writes 0x00 Adelante 0x00
     expect_exit 0
     [ "$(grep -c '^write .* Out32 0x378 0x00[0-9A-F][0-9A-F]$' "$BOARD_LOG")" = 3 ] ||
         fail "the writes did not go through Out32 at 0x378: $(cat "$BOARD_LOG")"
@@ -110,10 +110,10 @@ port-option | ini-setting)
         start_console_window
     fi
     click Atras
-    expect_writes 0x00 0x3C
+    expect_writes 0x00 Atras
     expect_lamps Atras
     "$XCLOSE" "$WID"
-    expect_writes 0x00 0x3C 0x00
+    expect_writes 0x00 Atras 0x00
     expect_exit 0
     [ "$(grep -c '^write .* DlPortWritePortUshort 0xD010 0x00[0-9A-F][0-9A-F]$' "$BOARD_LOG")" = 3 ] ||
         fail "the writes did not go to 0xD010: $(cat "$BOARD_LOG")"
@@ -144,7 +144,7 @@ bad-setting)
 second-console)
     start_console_window
     click Adelante
-    expect_writes 0x00 0x33
+    expect_writes 0x00 Adelante
     first=$SIM_PID
     # Another copy of the console, elsewhere on the same PC, on the same board.
     mkdir "$WORK/other"
@@ -165,15 +165,15 @@ second-console)
     # Nothing of the second reached the relays, and the first one's motion and lamp are as they were.
     [ "$(writes)" = "0x00 0x33" ] ||
         fail "the second console wrote [$(writes | cut -d' ' -f3-)] after the first one's 0x00 0x33: its all-off stopped the first console's motion behind its back"
-    expect_writes 0x00 0x33
+    expect_writes 0x00 Adelante
     expect_lamps Adelante
     # Killed as by taskkill /F, the first console's claim goes with it: the next one starts.
     kill -KILL "$first"
     wait "$first" 2>/dev/null || true
     start_console_window
-    expect_writes 0x00 0x33 0x00
+    expect_writes 0x00 Adelante 0x00
     "$XCLOSE" "$WID"
-    expect_writes 0x00 0x33 0x00 0x00
+    expect_writes 0x00 Adelante 0x00 0x00
     expect_exit 0
     ;;
 *)
