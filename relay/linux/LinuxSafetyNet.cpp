@@ -120,22 +120,30 @@ void* Writer(void*)
     }
 }
 
-void StartWriter()
+// Starts one of the net's own threads, with every signal blocked from its first instruction, so
+// that no signal meant for the program is ever handled there.
+bool StartNetThread(void* (*body)(void*))
 {
-    if (pipe2(writerChannel, O_CLOEXEC) != 0)
-        return;
     sigset_t all, previous;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &previous);
     pthread_t thread;
-    if (pthread_create(&thread, nullptr, Writer, nullptr) == 0)
+    const bool started = pthread_create(&thread, nullptr, body, nullptr) == 0;
+    if (started)
         pthread_detach(thread);
-    else {
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    return started;
+}
+
+void StartWriter()
+{
+    if (pipe2(writerChannel, O_CLOEXEC) != 0)
+        return;
+    if (!StartNetThread(Writer)) {
         close(writerChannel[0]);
         close(writerChannel[1]);
         writerChannel[0] = writerChannel[1] = -1;
     }
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 // Puts 0 on the port, waiting about a second at most; false when it was not made in time.
@@ -225,13 +233,7 @@ void* Watchdog(void*)
 
 void StartWatchdog()
 {
-    sigset_t all, previous;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &previous);
-    pthread_t thread;
-    if (pthread_create(&thread, nullptr, Watchdog, nullptr) == 0)
-        pthread_detach(thread);
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    StartNetThread(Watchdog);
 }
 
 void OnExit()
