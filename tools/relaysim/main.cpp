@@ -31,6 +31,7 @@
 #include "relay/PortSetting.h"
 #include "relay/linux/PortChoice.h"
 #include "relay/linux/SystemCalls.h"
+#include "tools/CommandWords.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -78,40 +79,27 @@ const char* const kUsage =
 Options Parse(int argc, char** argv)
 {
     Options options;
-    int i = 1;
-    for (; i < argc; ++i) {
-        const std::string word = argv[i];
-        if (word == "--") {
-            ++i;
-            break;
-        }
-        if (word == "--window") {
+    CommandWords words(argc, argv, [](const std::string& problem) { Usage(problem); });
+    while (const auto word = words.NextOption()) {
+        if (*word == "--window")
             options.window = true;
-            continue;
-        }
-        if (word == "--no-real-port") {
+        else if (*word == "--no-real-port")
             options.noRealPort = true;
-            continue;
-        }
-        if (word == "--note-missing-port") {
+        else if (*word == "--note-missing-port")
             options.noteMissingPort = true;
-            continue;
-        }
-        if (word == "--help" || word == "-h") {
+        else if (*word == "--help" || *word == "-h") {
             std::fputs(kUsage, stdout);
             std::exit(0);
-        }
-        if (i + 1 >= argc)
-            Usage("missing value after " + word);
-        if (word == "--log")
-            options.logPath = argv[++i];
-        else if (word == "--block" || word == "--ignore") {
-            const int signal = SignalNamed(argv[++i]);
+        } else if (*word == "--log")
+            options.logPath = words.Value();
+        else if (*word == "--block" || *word == "--ignore") {
+            const std::string name = words.Value();
+            const int signal = SignalNamed(name.c_str());
             if (signal == 0)
-                Usage(std::string("unknown signal ") + argv[i]);
-            (word == "--block" ? options.inherited.blocked : options.inherited.ignored).push_back(signal);
-        } else if (word == "--base") {
-            const std::string value = argv[++i];
+                Usage("unknown signal " + name);
+            (*word == "--block" ? options.inherited.blocked : options.inherited.ignored).push_back(signal);
+        } else if (*word == "--base") {
+            const std::string value = words.Value();
             if (value == "setting") {
                 // Where the console on this PC looks for its port: the board follows the setting.
                 try {
@@ -125,14 +113,14 @@ Options Parse(int argc, char** argv)
             if (!base)
                 Usage("not a port address: " + value);
             options.faults.base = *base;
-        } else if (word == "--fault") {
-            if (!options.faults.Add(argv[++i]))
-                Usage(std::string("unknown fault ") + argv[i]);
+        } else if (*word == "--fault") {
+            const std::string fault = words.Value();
+            if (!options.faults.Add(fault))
+                Usage("unknown fault " + fault);
         } else
-            Usage("unknown option " + word);
+            Usage("unknown option " + *word);
     }
-    for (; i < argc; ++i)
-        options.command.push_back(argv[i]);
+    options.command = words.Rest();
     if (options.command.empty())
         Usage("no program given");
     // Asked before the testbed exists, so this is the PC's own listing.
