@@ -82,7 +82,7 @@ void DirectOutPort::Write(std::uint16_t port, std::uint16_t value)
     if (const DWORD fault = InByte(port, held))
         ThrowPortError({"Windows no deja leer el puerto paralelo " + HexAddress(port) +
                             ", y sin leerlo la consola no sabe si el puerto tiene el byte",
-                        remedy::InstallDriverLibrary, read, int(fault), "", std::uint8_t(value & 0xFF)});
+                        remedy::InstallDriverLibrary(), read, int(fault), "", std::uint8_t(value & 0xFF)});
     if (auto refusal = register_.AfterWrite(port, held, std::uint8_t(value & 0xFF), read))
         ThrowPortError(*refusal);
 }
