@@ -268,6 +268,10 @@ int main(int argc, char** argv)
     }
     std::printf("%s\n%s\n", header.c_str(), rule.c_str());
     for (const Row& row : rows) {
+        // A figure no program has in this run (the stops under Wine) gets no row.
+        if (std::none_of(table.names.begin(), table.names.end(),
+                         [&](const std::string& name) { return table.Pooled(name, row.key); }))
+            continue;
         std::string line = "| " + row.label + " |";
         for (const std::string& name : table.names) {
             const Samples* values = table.Pooled(name, row.key);
