@@ -1,4 +1,5 @@
-// The floor for any Qt console: one window with one button whose click writes the relay port.
+// The floor for any Qt console: one window with one button whose click writes the relay port,
+// and one whose press writes the all-off byte (a stop, on `pressed` as the reference's are).
 // Like the console it switches the relays off before its window shows.
 
 #include "BarePort.h"
@@ -19,6 +20,9 @@ int main(int argc, char** argv)
     BarePortWrite(0);
     std::uint8_t byte = 0;
     QObject::connect(&button, &QPushButton::clicked, [&] { BarePortWrite(byte ^= 0x23); });
+    QPushButton stop("Parar", &window);
+    stop.setGeometry(150, 135, 100, 40);
+    QObject::connect(&stop, &QPushButton::pressed, [&] { BarePortWrite(byte = 0); });
     window.show();
     return app.exec();
 }

@@ -1,5 +1,7 @@
-// The floor of the machine: one Xlib window with one drawn button whose click writes the relay
-// port. No toolkit, no fonts beyond the server's own; relays off before the window maps.
+// The floor of the machine: one Xlib window with two drawn buttons, one whose click writes the
+// relay port on the release (a motion) and one that writes the all-off byte on the press, before
+// it draws anything (a stop). No toolkit, no fonts beyond the server's own; relays off before the
+// window maps.
 
 #include "BarePort.h"
 
@@ -12,27 +14,29 @@
 namespace {
 
 constexpr int kButtonX = 150, kButtonY = 80, kButtonW = 100, kButtonH = 40;
+constexpr int kStopY = 135; // the stop button, below the other
 
-void PaintButton(Display* display, Window window, GC gc, bool pressed)
+void PaintButton(Display* display, Window window, GC gc, int y, const char* caption, bool pressed)
 {
     const int screen = DefaultScreen(display);
     XSetForeground(display, gc, pressed ? 0x909090 : 0xeeeeee);
-    XFillRectangle(display, window, gc, kButtonX, kButtonY, kButtonW, kButtonH);
+    XFillRectangle(display, window, gc, kButtonX, y, kButtonW, kButtonH);
     XSetForeground(display, gc, BlackPixel(display, screen));
-    XDrawRectangle(display, window, gc, kButtonX, kButtonY, kButtonW - 1, kButtonH - 1);
-    XDrawString(display, window, gc, kButtonX + 30, kButtonY + 25, "Pulsar", 6);
+    XDrawRectangle(display, window, gc, kButtonX, y, kButtonW - 1, kButtonH - 1);
+    XDrawString(display, window, gc, kButtonX + 30, y + 25, caption, int(std::strlen(caption)));
 }
 
-void Paint(Display* display, Window window, GC gc, bool pressed)
+void Paint(Display* display, Window window, GC gc, bool pressed, bool stopPressed)
 {
     XSetForeground(display, gc, 0xd4d4d4);
     XFillRectangle(display, window, gc, 0, 0, 400, 200);
-    PaintButton(display, window, gc, pressed);
+    PaintButton(display, window, gc, kButtonY, "Pulsar", pressed);
+    PaintButton(display, window, gc, kStopY, "Parar", stopPressed);
 }
 
-bool Inside(int x, int y)
+bool Inside(int x, int y, int top)
 {
-    return x >= kButtonX && x < kButtonX + kButtonW && y >= kButtonY && y < kButtonY + kButtonH;
+    return x >= kButtonX && x < kButtonX + kButtonW && y >= top && y < top + kButtonH;
 }
 
 } // namespace
@@ -56,26 +60,33 @@ int main()
     BarePortWrite(0);
     XMapWindow(display, window);
     std::uint8_t byte = 0;
-    bool pressed = false;
+    bool pressed = false, stopPressed = false;
     for (;;) {
         XEvent event;
         XNextEvent(display, &event);
         switch (event.type) {
         case Expose:
             if (event.xexpose.count == 0)
-                Paint(display, window, gc, pressed);
+                Paint(display, window, gc, pressed, stopPressed);
             break;
         case ButtonPress:
-            pressed = Inside(event.xbutton.x, event.xbutton.y);
+            stopPressed = Inside(event.xbutton.x, event.xbutton.y, kStopY);
+            if (stopPressed) {
+                BarePortWrite(byte = 0);
+                PaintButton(display, window, gc, kStopY, "Parar", true);
+            }
+            pressed = Inside(event.xbutton.x, event.xbutton.y, kButtonY);
             if (pressed)
-                PaintButton(display, window, gc, true);
+                PaintButton(display, window, gc, kButtonY, "Pulsar", true);
             break;
         case ButtonRelease:
-            if (pressed && Inside(event.xbutton.x, event.xbutton.y))
+            if (pressed && Inside(event.xbutton.x, event.xbutton.y, kButtonY))
                 BarePortWrite(byte ^= 0x23);
             if (pressed)
-                PaintButton(display, window, gc, false);
-            pressed = false;
+                PaintButton(display, window, gc, kButtonY, "Pulsar", false);
+            if (stopPressed)
+                PaintButton(display, window, gc, kStopY, "Parar", false);
+            pressed = stopPressed = false;
             break;
         case ClientMessage:
             if (Atom(event.xclient.data.l[0]) == deleteWindow) {

@@ -8,6 +8,10 @@
 // paired where the figure is measured at every start: the console's figure over the other
 // program's in the same round, the median (min-max) over the rounds, so that a noisy moment
 // that slows one round moves both of its figures.
+//
+// Programs measured under a load carry it in their name ("console@cpu", "bare-xlib@xstarved"):
+// they are left out of the main table and shown after it, the console beside the bare Xlib
+// window under the same load, with the load average the raw file noted before and after.
 
 #include <algorithm>
 #include <cmath>
@@ -62,6 +66,7 @@ struct Row {
 struct Table {
     std::vector<std::string> names;
     std::map<std::string, Figures> programs;
+    std::map<std::string, std::vector<std::string>> loads; // part -> "begin 1m 5m 15m", ...
 
     const Samples* Pooled(const std::string& name, const std::string& key) const
     {
@@ -92,8 +97,13 @@ struct Table {
     // ratio of the two figures.
     std::optional<Samples> Ratios(const std::string& other, const Row& row) const
     {
+        return Ratios(names[0], other, row);
+    }
+
+    std::optional<Samples> Ratios(const std::string& name, const std::string& other, const Row& row) const
+    {
         if (row.paired) {
-            const auto mine = Rounds(names[0], row);
+            const auto mine = Rounds(name, row);
             const auto theirs = Rounds(other, row);
             Samples ratios;
             for (const auto& [run, value] : mine) {
@@ -104,7 +114,7 @@ struct Table {
             if (!ratios.empty())
                 return ratios;
         }
-        const Samples* a = Pooled(names[0], row.key);
+        const Samples* a = Pooled(name, row.key);
         const Samples* b = Pooled(other, row.key);
         if (!a || !b || At(*b, row.p) <= 0)
             return std::nullopt;
@@ -118,6 +128,13 @@ void Read(std::istream& in, Table& table)
     while (std::getline(in, line)) {
         std::istringstream words(line);
         std::string kind, name;
+        if (line.rfind("load ", 0) == 0) {
+            std::string part, rest;
+            words >> kind >> part;
+            std::getline(words, rest);
+            table.loads[part].push_back(rest.empty() ? rest : rest.substr(1));
+            continue;
+        }
         if (line.rfind("# programs ", 0) == 0) {
             words >> kind >> kind;
             while (words >> name)
@@ -213,6 +230,10 @@ int main(int argc, char** argv)
         {"main-thread CPU until then (ms)", "frame_cpu_ms", 0.5, true, true, 1},
         {"click -> port, p50 (ms)", "latency_ms", 0.5, false, true, 2},
         {"click -> port, p99 (ms)", "latency_ms", 0.99, false, false, 2},
+        {"click -> port, max (ms)", "latency_ms", 1.0, false, false, 2},
+        {"stop press -> port, p50 (ms)", "stop_ms", 0.5, false, true, 2},
+        {"stop press -> port, p99 (ms)", "stop_ms", 0.99, false, false, 2},
+        {"stop press -> port, max (ms)", "stop_ms", 1.0, false, false, 2},
         {"X requests per click", "requests", 0.5, true, false, 0},
         {"  of them image uploads", "images", 0.5, true, false, 0},
         {"main-thread CPU per click (us)", "cpu_us", 0.5, false, false, 0},
@@ -247,6 +268,10 @@ int main(int argc, char** argv)
     }
     std::printf("%s\n%s\n", header.c_str(), rule.c_str());
     for (const Row& row : rows) {
+        // A figure no program has in this run (the stops under Wine) gets no row.
+        if (std::none_of(table.names.begin(), table.names.end(),
+                         [&](const std::string& name) { return table.Pooled(name, row.key); }))
+            continue;
         std::string line = "| " + row.label + " |";
         for (const std::string& name : table.names) {
             const Samples* values = table.Pooled(name, row.key);
@@ -263,6 +288,41 @@ int main(int argc, char** argv)
         std::printf("%s\n", line.c_str());
     }
 
+    if (!table.loads.empty())
+        std::printf("\n");
+    for (const auto& [part, averages] : table.loads) {
+        std::printf("load average (1, 5, 15 min), %s:", part.c_str());
+        for (const std::string& at : averages)
+            std::printf("  %s", at.c_str());
+        std::printf("\n");
+    }
+
+    // Under each load, the console beside the bare Xlib window.
+    const std::vector<Row> loadedRows = {
+        {"click -> port, p50 (ms)", "latency_ms", 0.5, false, true, 2},
+        {"click -> port, p99 (ms)", "latency_ms", 0.99, false, false, 2},
+        {"click -> port, max (ms)", "latency_ms", 1.0, false, false, 2},
+        {"stop press -> port, p50 (ms)", "stop_ms", 0.5, false, true, 2},
+        {"stop press -> port, p99 (ms)", "stop_ms", 0.99, false, false, 2},
+        {"stop press -> port, max (ms)", "stop_ms", 1.0, false, false, 2},
+    };
+    for (const auto& [part, averages] : table.loads) {
+        const std::string mine = "console@" + part, theirs = "bare-xlib@" + part;
+        if (!table.programs.count(mine) || !table.programs.count(theirs))
+            continue;
+        std::printf("\n| under load: %s | console | bare-xlib | console/bare-xlib |\n|---|---|---|---|\n", part.c_str());
+        for (const Row& row : loadedRows) {
+            std::string line = "| " + row.label + " |";
+            for (const std::string& name : {mine, theirs}) {
+                const Samples* values = table.Pooled(name, row.key);
+                line += " " + (values ? Format("%.2f", At(*values, row.p)) : std::string("-")) + " |";
+            }
+            const auto ratios = table.Ratios(mine, theirs, row);
+            line += " " + (ratios ? Spread(*ratios, 2) : std::string("-")) + " |";
+            std::printf("%s\n", line.c_str());
+        }
+    }
+
     auto median = [&](const std::string& other, const std::string& key) -> std::optional<double> {
         for (const Row& row : rows)
             if (row.key == key && row.p == 0.5)
@@ -270,10 +330,27 @@ int main(int argc, char** argv)
                     return At(*ratios, 0.5);
         return std::nullopt;
     };
+    // The ratio of two pooled percentiles, of any two programs (or of two figures of one).
+    auto pooled = [&](const std::string& a, const std::string& keyA, const std::string& b, const std::string& keyB,
+                      double p) -> std::optional<double> {
+        const Samples* x = table.Pooled(a, keyA);
+        const Samples* y = table.Pooled(b, keyB);
+        if (!x || !y || At(*y, p) <= 0)
+            return std::nullopt;
+        return At(*x, p) / At(*y, p);
+    };
     std::vector<Target> targets;
     if (targetSet == "linux") {
-        targets.push_back({"first frame, console/reference", median("reference", "frame_ms"), 1.0, "x"});
-        targets.push_back({"MapNotify, console/reference", median("reference", "map_ms"), 0.9, "x"});
+        targets.push_back({"stop press -> port p50, console/bare-xlib", median("bare-xlib", "stop_ms"), 1.2, "x"});
+        targets.push_back(
+            {"stop press -> port p99, console/bare-xlib", pooled("console", "stop_ms", "bare-xlib", "stop_ms", 0.99),
+             1.3, "x"});
+        targets.push_back({"stop p99 every core busy, console/bare-xlib",
+                           pooled("console@cpu", "stop_ms", "bare-xlib@cpu", "stop_ms", 0.99), 1.5, "x"});
+        targets.push_back({"console stop p50 / console click p50",
+                           pooled("console", "stop_ms", "console", "latency_ms", 0.5), 1.0, "x"});
+        targets.push_back({"MapNotify, console/reference", median("reference", "map_ms"), 0.8, "x"});
+        targets.push_back({"first frame, console/reference", median("reference", "frame_ms"), 0.9, "x"});
         targets.push_back({"click -> port p50, console/reference", median("reference", "latency_ms"), 0.7, "x"});
         targets.push_back({"click -> port p50, console/bare-xlib", median("bare-xlib", "latency_ms"), 1.5, "x"});
         const Samples* atFew = table.Pooled("console", "rss_1000");
@@ -283,8 +360,9 @@ int main(int argc, char** argv)
             growth = At(*atMany, 0.5) - At(*atFew, 0.5);
         targets.push_back({"console RSS growth, 1,000 -> 100,000 clicks", growth, 2.0, "MB"});
     } else if (targetSet == "windows") {
-        targets.push_back({"first frame, console/bare-win32", median("bare-win32", "frame_ms"), 1.2, "x"});
-        targets.push_back({"click -> write p50, console/bare-win32", median("bare-win32", "latency_ms"), 1.2, "x"});
+        // No first-frame target under Wine: what is left there is Wine's cost per child window,
+        // which is not Windows' cost (docs/performance.md).
+        targets.push_back({"click -> write p50, console/bare-win32", median("bare-win32", "latency_ms"), 1.1, "x"});
     }
     if (!targets.empty())
         PrintTargets(targets);

@@ -5,7 +5,7 @@
 # the targets and keeps the raw figures.
 #
 #   bench/run.sh BUILD_DIR RESULT_DIR [--runs N] [--clicks N] [--rss-at N[,N]...]
-#                [--windows WIN32_BUILD_DIR [--prefix WINE_PREFIX]]
+#                [--loaded-runs N] [--windows WIN32_BUILD_DIR [--prefix WINE_PREFIX]]
 #
 # Linux (default): the console, the same window in plain Qt Widgets (the reference), a bare Qt
 # window and a bare Xlib window, each on the simulated board.
@@ -14,7 +14,13 @@
 #            --prefix names a prepared Wine prefix (tests/win32/prefix.sh) to copy; without it
 #            one is prepared (about 15 s).
 # --runs     rounds (15); each start measures map, first frame and --clicks clicks (25):
-#            latency, X requests and main-thread CPU per click
+#            latency, X requests and main-thread CPU per click, each click followed by a stop's
+#            press (press -> port)
+# --loaded-runs  (Linux) after the idle rounds, N more rounds (0: none) of the console and the
+#            bare Xlib window under each load: "cpu", every core busy (stress-ng --cpu, one worker
+#            a core), and "xstarved", the X server pinned to one core kept busy by a worker and
+#            lowered to nice 19. Their names in the raw file carry "@cpu" and "@xstarved". The
+#            load average is noted before and after each part.
 # --rss-at   after the rounds, one more start of each program clicks quickly and notes its
 #            resident memory after each number of clicks (1000); the programs beside the
 #            console stop at the first number
@@ -25,12 +31,13 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 results=$2
 shift 2
-runs=15 clicks=25 rss_at=1000 windows='' prefix=''
+runs=15 clicks=25 rss_at=1000 windows='' prefix='' loaded_runs=0
 while [ $# -gt 0 ]; do
     case $1 in
     --runs) runs=$2 ;;
     --clicks) clicks=$2 ;;
     --rss-at) rss_at=$2 ;;
+    --loaded-runs) loaded_runs=$2 ;;
     --windows) windows=$(cd "$2" && pwd) ;;
     --prefix) prefix=$2 ;;
     *) echo "bench/run.sh: unknown option $1" >&2; exit 2 ;;
@@ -41,8 +48,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 mkdir -p "$results"
 work=$(mktemp -d "${TMPDIR:-/tmp}/console-bench.XXXXXX")
-xvfb=
+xvfb= load=
 cleanup() {
+    [ -n "$load" ] && kill "$load" 2>/dev/null
     [ -n "$windows" ] && WINEPREFIX=$work/prefix wineserver -k 2>/dev/null
     [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
     rm -rf "$work"
@@ -60,9 +68,10 @@ export XDG_RUNTIME_DIR=$work
 # Console positions to click, in client coordinates: two motions in turn (every click changes
 # two lamps); for memory, every motion and stop button in turn (not Salir, which ends it).
 console_at=(156,80 155,139)
+console_stop_at=(156,111 156,169)
 console_rss_at=(156,80 155,139 156,198 155,256 63,169 156,227 156,111 156,169 523,84 523,143 523,201 523,259
     429,172 523,230 524,172 523,114)
-declare -A COMMAND AT AT_RSS
+declare -A COMMAND AT AT_RSS STOP_AT
 at() { # DX DY X,Y... : the --at options for points moved by (DX, DY)
     local dx=$1 dy=$2 point
     shift 2
@@ -77,6 +86,8 @@ if [ -z "$windows" ]; then
         [bare-qt]=$(board "$build/bench/bench-bare-qt") [bare-xlib]=$(board "$build/bench/bench-bare-xlib"))
     AT=([console]=$(at 0 0 "${console_at[@]}") [reference]=$(at 0 0 "${console_at[@]}")
         [bare-qt]="--at 200,100" [bare-xlib]="--at 200,100")
+    STOP_AT=([console]=$(at 0 0 "${console_stop_at[@]}") [reference]=$(at 0 0 "${console_stop_at[@]}")
+        [bare-qt]="--at 200,155" [bare-xlib]="--at 200,155")
     AT_RSS=([console]=$(at 0 0 "${console_rss_at[@]}") [reference]=$(at 0 0 "${console_rss_at[@]}")
         [bare-qt]="--at 200,100" [bare-xlib]="--at 200,100")
     unmanaged=
@@ -106,16 +117,22 @@ else
     COMMAND=([console]=$(under_wine control-grua.exe) [bare-win32]=$(under_wine bench-bare-win32.exe))
     # Wine draws the Windows frame inside the X window: the client area of both starts at (4, 23).
     AT=([console]=$(at 4 23 "${console_at[@]}") [bare-win32]="--at 204,123")
+    STOP_AT=()
     AT_RSS=([console]=$(at 4 23 "${console_rss_at[@]}") [bare-win32]="--at 204,123")
     unmanaged=--unmanaged
 fi
 
-probe() { # name run clicks rss-at out
-    local at=${AT[$1]}
-    [ -n "$4" ] && at=${AT_RSS[$1]}
+probe() { # name[@load] run clicks rss-at out
+    local program=${1%@*} at stops=
+    at=${AT[$program]}
+    [ -n "$4" ] && at=${AT_RSS[$program]}
+    [ -z "$4" ] && [ -n "${STOP_AT[$program]:-}" ] && stops=${STOP_AT[$program]//--at/--stop-at}
     # shellcheck disable=SC2086
     "$build/bench/bench-xprobe" --name "$1" --run "$2" --log "$work/board.log" --stamp "$work/stamp" --out "$5" \
-        $at --clicks "$3" ${4:+--rss-at "$4"} $unmanaged -- ${COMMAND[$1]} 2>>"$results/messages.txt"
+        $at $stops --clicks "$3" ${4:+--rss-at "$4"} $unmanaged -- ${COMMAND[$program]} 2>>"$results/messages.txt"
+}
+loadavg() { # part begin|end
+    echo "load $1 $2 $(cut -d' ' -f1-3 /proc/loadavg)" >>"$raw"
 }
 
 {
@@ -129,11 +146,45 @@ for name in "${programs[@]}"; do
     probe "$name" 0 1 "" "$work/warm-up.txt" >/dev/null
 done
 count=${#programs[@]}
+loadavg idle begin
 for run in $(seq "$runs"); do
     for i in $(seq 0 $((count - 1))); do
         probe "${programs[$(((run + i) % count))]}" "$run" "$clicks" "" "$raw"
     done
 done
+loadavg idle end
+if [ -z "$windows" ] && [ "$loaded_runs" -gt 0 ]; then
+    cores=$(nproc)
+    last=$((cores - 1))
+    for part in cpu xstarved; do
+        if [ "$part" = cpu ]; then
+            stress-ng --quiet --cpu "$cores" >/dev/null 2>&1 &
+        else
+            # The X server on one core, behind a worker that keeps that core busy.
+            taskset -p -c "$last" "$xvfb" >/dev/null
+            renice -n 19 -p "$xvfb" >/dev/null
+            stress-ng --quiet --cpu 1 --taskset "$last" >/dev/null 2>&1 &
+        fi
+        load=$!
+        sleep 2 # the workers running, and the load average rising, before the first start
+        loadavg "$part" begin
+        for run in $(seq "$loaded_runs"); do
+            order=(console bare-xlib)
+            [ $((run % 2)) = 0 ] && order=(bare-xlib console)
+            for name in "${order[@]}"; do
+                probe "$name@$part" "$run" "$clicks" "" "$raw"
+            done
+        done
+        loadavg "$part" end
+        kill "$load"
+        wait "$load" 2>/dev/null || true
+        load=
+        if [ "$part" = xstarved ]; then
+            taskset -p -c "0-$last" "$xvfb" >/dev/null
+            renice -n 0 -p "$xvfb" >/dev/null
+        fi
+    done
+fi
 if [ -n "$rss_at" ]; then
     for name in "${programs[@]}"; do
         if [ "$name" = console ]; then

@@ -2,7 +2,8 @@
 // server and the board see it. One start per call; the harness (bench/run.sh) calls it in turns.
 //
 //   xprobe --name NAME --run N --log BOARD_LOG --stamp STAMP_FILE --out RAW_FILE
-//          --at X,Y [--at X,Y]... [--clicks N] [--rss-at N[,N]...] [--unmanaged] -- COMMAND...
+//          --at X,Y [--at X,Y]... [--stop-at X,Y]... [--clicks N] [--rss-at N[,N]...] [--unmanaged]
+//          -- COMMAND...
 //
 // COMMAND must run the program through bench-stamp-exec (which notes the exec instant and the
 // pid in STAMP_FILE) on the board whose log is BOARD_LOG. Measured, appended to RAW_FILE:
@@ -10,11 +11,15 @@
 //           (the DAMAGE extension's reports cover the whole window), the main thread's CPU time
 //           until then (hardly moved by what else the machine runs), resident memory;
 //   click:  for each of N clicks at the --at points in turn (client coordinates): XTest button
-//           release -> the write's line in the board's log (seen through inotify), the X
-//           requests the program sent for the click and how many uploaded images (RECORD
-//           extension), and the CPU time of its main thread (schedstat);
+//           release -> the write, the X requests the program sent for the click and how many
+//           uploaded images (RECORD extension), and the CPU time of its main thread (schedstat);
+//   stop:   after each click, where --stop-at points are given, a press at the next of them:
+//           XTest button press -> the write, with the button held until the write has landed
+//           (a stop acts on the press: nothing that comes after the press is waited for);
 //   rss:    resident memory (and its parts) after each --rss-at number of quick clicks, and the
 //           peak.
+// The write's instant is the one the board's port handler (or the Windows stand-in) notes in
+// its log line, not the moment this probe notices the line: so no file watching is counted.
 // The program's window is its first top-level window that maps (of its own process, where the
 // window names one); --unmanaged takes override-redirect windows too, which is what Wine makes
 // of a Windows program's windows where no window manager runs. The program is closed through
@@ -53,7 +58,7 @@ struct Options {
     int clicks = 0;
     bool unmanaged = false;
     std::vector<long> rssAt;
-    std::vector<std::pair<int, int>> at;
+    std::vector<std::pair<int, int>> at, stopAt;
     std::vector<std::string> command;
 };
 
@@ -72,6 +77,34 @@ double NowMs()
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// The clock of the board's and the stand-in's log lines (seconds since 1970), in milliseconds.
+double EpochMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// The instant a "write" line of the log notes, in EpochMs: the board's "at SECONDS.MICROS"
+// field, or the Windows stand-in's fourth field; negative when the line holds neither.
+double WrittenAtMs(const std::string& line)
+{
+    std::istringstream words(line);
+    std::vector<std::string> fields;
+    for (std::string word; words >> word;)
+        fields.push_back(word);
+    auto seconds = [](const std::string& text) {
+        const auto dot = text.find('.');
+        if (dot == std::string::npos || text.find(':') != std::string::npos)
+            return -1.0;
+        return std::strtod(text.c_str(), nullptr);
+    };
+    for (std::size_t i = 3; i + 1 < fields.size(); ++i)
+        if (fields[i] == "at")
+            return seconds(fields[i + 1]) * 1e3;
+    return fields.size() > 3 ? seconds(fields[3]) * 1e3 : -1;
 }
 
 void SleepMs(double ms)
@@ -109,11 +142,11 @@ Options Parse(int argc, char** argv)
             o.out = value;
         else if (word == "--clicks")
             o.clicks = std::stoi(value);
-        else if (word == "--at") {
+        else if (word == "--at" || word == "--stop-at") {
             int x = 0, y = 0;
             if (std::sscanf(value.c_str(), "%d,%d", &x, &y) != 2)
-                Die("--at wants X,Y");
-            o.at.emplace_back(x, y);
+                Die(word + " wants X,Y");
+            (word == "--at" ? o.at : o.stopAt).emplace_back(x, y);
         } else if (word == "--rss-at") {
             std::stringstream list(value);
             std::string item;
@@ -175,8 +208,8 @@ public:
             Die("cannot watch " + path);
     }
 
-    // Waits up to `timeoutMs` for `count` more writes; returns the time the last one was seen,
-    // or a negative number.
+    // Waits up to `timeoutMs` for `count` more writes; returns the instant the last one reached
+    // the port as its line notes it (EpochMs), or a negative number.
     double WaitWrites(int count, double timeoutMs)
     {
         const double end = NowMs() + timeoutMs;
@@ -215,7 +248,9 @@ private:
             offset_ += long(line.size()) + 1;
             if (line.rfind("write ", 0) == 0) {
                 ++pending_;
-                seenAt_ = NowMs();
+                seenAt_ = WrittenAtMs(line);
+                if (seenAt_ < 0)
+                    Die("a write line without its instant: " + line);
             }
         }
     }
@@ -438,8 +473,8 @@ int main(int argc, char** argv)
     Window unused;
     XTranslateCoordinates(dpy, window, root, 0, 0, &rootX, &rootY, &unused);
     const int screen = DefaultScreen(dpy);
-    auto moveTo = [&](int i) {
-        const auto [x, y] = o.at[std::size_t(i) % o.at.size()];
+    auto moveTo = [&](int i, const std::vector<std::pair<int, int>>& points) {
+        const auto [x, y] = points[std::size_t(i) % points.size()];
         XTestFakeMotionEvent(dpy, screen, rootX + x, rootY + y, CurrentTime);
         XFlush(dpy);
     };
@@ -462,7 +497,7 @@ int main(int argc, char** argv)
     std::vector<double> latencies;
     std::map<int, long> opcodes;
     for (int i = 0; i < o.clicks; ++i) {
-        moveTo(i);
+        moveTo(i, o.at);
         SleepMs(30);
         drain();
         count.requests = count.images = 0;
@@ -474,7 +509,7 @@ int main(int argc, char** argv)
         log.Forget();
         XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
         XFlush(dpy);
-        const double releasedAt = NowMs();
+        const double releasedAt = EpochMs();
         const double writtenAt = log.WaitWrites(1, 2000);
         if (writtenAt < 0)
             Die(o.name + ": a click wrote nothing");
@@ -486,6 +521,22 @@ int main(int argc, char** argv)
             opcodes[op] += n;
         std::fprintf(out, "click %s %d latency_ms %.3f requests %ld images %ld cpu_us %.1f\n", o.name.c_str(), o.run,
                      writtenAt - releasedAt, count.requests, count.images, cpu / 1e3);
+        if (o.stopAt.empty())
+            continue;
+        moveTo(i, o.stopAt);
+        SleepMs(30);
+        log.Forget();
+        XTestFakeButtonEvent(dpy, 1, True, CurrentTime);
+        XFlush(dpy);
+        const double pressedAt = EpochMs();
+        const double stoppedAt = log.WaitWrites(1, 2000);
+        if (stoppedAt < 0)
+            Die(o.name + ": a stop's press wrote nothing");
+        XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
+        XFlush(dpy);
+        SleepMs(40);
+        drain();
+        std::fprintf(out, "stop %s %d stop_ms %.3f\n", o.name.c_str(), o.run, stoppedAt - pressedAt);
     }
     XRecordDisableContext(dpy, context);
     XSync(dpy, False);
@@ -528,7 +579,7 @@ int main(int argc, char** argv)
     const double rssStartedAt = NowMs();
     for (long target : o.rssAt) {
         for (; done < target; ++done) {
-            moveTo(int(done));
+            moveTo(int(done), o.at);
             XTestFakeButtonEvent(dpy, 1, True, CurrentTime);
             XFlush(dpy);
             waitPainted(50);

@@ -399,6 +399,54 @@ private slots:
         QVERIFY(counter.paints > paintsAfterPress); // and drawn released
     }
 
+    // A press through the window, as the display delivers it: a button that acts on the press
+    // acts before Qt moves the focus to it (whose focus events and repaints would come first),
+    // once; the focus still follows the click, and a button that acts on the release is run once.
+    void aPressActsBeforeTheFocusMoves_data()
+    {
+        QTest::addColumn<bool>("actsOnPress");
+        QTest::newRow("acts on the press") << true;
+        QTest::newRow("acts on the release") << false;
+    }
+
+    void aPressActsBeforeTheFocusMoves()
+    {
+        QFETCH(bool, actsOnPress);
+        const ControlStyle style{.actsOnPress = actsOnPress};
+        const ControlSpec rows[] = {{"Otro", "TBitBtn", "", 1, 1, 50, 20, "B", "", 0, "Other"},
+                                    {"Boton", "TBitBtn", "", 1, 40, 50, 20, "A", "", 1, "Click", &style}};
+        TForm form;
+        int runs = 0, others = 0;
+        QWidget* focusWhenRun = nullptr;
+        EventTable events;
+        events.notify["Click"] = [&] {
+            ++runs;
+            focusWhenRun = QApplication::focusWidget();
+        };
+        events.notify["Other"] = [&] { ++others; };
+        BuildForm(form, TestWindow(rows), events);
+        form.Show();
+        QWidget* window = WidgetOf(form);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        auto* other = WidgetOf(*form.FindComponent("Otro"));
+        auto* button = WidgetOf(*form.FindComponent("Boton"));
+        other->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), other);
+        const QPoint at = button->mapTo(window, button->rect().center());
+        QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, at);
+        QCOMPARE(runs, actsOnPress ? 1 : 0);
+        if (actsOnPress)
+            QCOMPARE(focusWhenRun, other);
+        QCOMPARE(QApplication::focusWidget(), button); // the click still takes the focus
+        QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {}, at);
+        QCOMPARE(runs, 1);
+        QCOMPARE(others, 0);
+        // A second press is acted on afresh: nothing of the first one's is left to swallow it.
+        QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {}, at);
+        QCOMPARE(runs, 2);
+    }
+
     // The group box paints from a copy of its frame; it must look as Qt's own does, also after
     // what the copy depends on has changed.
     void aGroupBoxLooksAsQtsOwn_data()

@@ -4,6 +4,7 @@
 # Usage: lifecycle.sh CASE
 # Cases: start-and-close close-while-moving salir
 # Cases: said-as-root
+# Cases: loads-only-what-it-uses
 # Wine cases: start-and-close close-while-moving salir
 # E2E_LIB: the same cases on another platform (tests/win32/wine.sh).
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
@@ -35,6 +36,22 @@ salir)
     expect_exit 0
     # One all-off from Salir and none from close handling.
     expect_writes 0x00 AbreGarra 0x00
+    ;;
+loads-only-what-it-uses)
+    # Once the window is up and has been clicked, the console holds no image-format plugin (it
+    # reads its bitmaps itself) and no input-method plugin (it takes no text): the platform's
+    # plugin is the only one mapped.
+    start_console_window
+    click Adelante
+    click Paro
+    expect_writes 0x00 0x33 0x00
+    console=$(pgrep -P "$SIM_PID" -x control-grua) || fail "no console under the board"
+    plugins=$(grep -o '/qt6/plugins/[^ ]*' "/proc/$console/maps" | sort -u)
+    grep -q '/platforms/libqxcb' <<<"$plugins" || fail "the xcb platform is not seen among: $plugins"
+    extra=$(grep -v '/platforms/libqxcb' <<<"$plugins" || true)
+    [ -z "$extra" ] || fail "plugins the console does not use are loaded: $extra"
+    "$XCLOSE" "$WID"
+    expect_exit 0
     ;;
 said-as-root)
     # Started as root (the board's child has no raw I/O right all the same), the console says

@@ -1,5 +1,7 @@
 #include "toolkit/qt/OperatorScreen.h"
 
+#include "toolkit/qt/LeanStartUp.h"
+
 #include "toolkit/Exception.h"
 
 #include <QApplication>
@@ -84,7 +86,9 @@ std::unique_ptr<QApplication> OpenOnOperatorScreen(int& argc, char** argv, const
     CheckRequestedPlatforms();
     CheckDisplayNamed();
     const QtMessageHandler previous = qInstallMessageHandler(OnStartMessage);
+    LeanBeforeQtStarts();
     auto application = std::make_unique<QApplication>(argc, argv);
+    LeanAfterQtStarted();
     qInstallMessageHandler(previous);
     const std::string chosen = QApplication::platformName().toStdString();
     if (!ShowsOnOperatorScreen(chosen))

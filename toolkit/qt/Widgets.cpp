@@ -5,6 +5,7 @@
 #include "toolkit/InputAge.h"
 #include "toolkit/qt/Native.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPaintEvent>
@@ -13,6 +14,7 @@
 #include <QPointer>
 #include <QStyleOptionGroupBox>
 #include <QStylePainter>
+#include <QWindow>
 
 #include <algorithm>
 #include <chrono>
@@ -44,6 +46,16 @@ public:
 private:
     unsigned previous_;
 };
+
+// The press that a button acted on before Qt delivered it (BitBtnWidget::PressBeforeFocus):
+// the button, and the press's time and place, by which its delivery is known. Each press that
+// reaches a window replaces it, so no stale record can swallow a later press.
+struct EarlyPress {
+    QPointer<QWidget> button;
+    quint64 timestamp = 0;
+    QPointF globalPosition;
+};
+EarlyPress earlyPress;
 
 } // namespace
 
@@ -207,9 +219,35 @@ bool BitBtnWidget::LateHere() const
     return dropsLate_ && handledInputAge > kLateClickMs && dropsLate_();
 }
 
+void BitBtnWidget::PressBeforeFocus(const QMouseEvent& windowPress)
+{
+    // Qt's own conditions for a press that reaches the button, and the late rule, as
+    // mousePressEvent checks them; anything else is left to Qt's delivery.
+    const HandlingInput handling(windowPress);
+    if (!isEnabled() || !isVisible() || isDown() || LateHere())
+        return;
+    if (!hitButton(mapFromGlobal(windowPress.globalPosition().toPoint())))
+        return;
+    earlyPress = {this, windowPress.timestamp(), windowPress.globalPosition()};
+    Act(Moment::Press);
+}
+
 void BitBtnWidget::mousePressEvent(QMouseEvent* event)
 {
     const HandlingInput handling(*event);
+    const bool actedEarly = earlyPress.button == this && event->button() == Qt::LeftButton &&
+                            earlyPress.timestamp == event->timestamp() &&
+                            earlyPress.globalPosition == event->globalPosition();
+    earlyPress = {};
+    if (actedEarly) {
+        // Acted on already: Qt's handling only, with its `pressed` not heard.
+        const QPointer<BitBtnWidget> alive(this);
+        pressHeard_ = true;
+        QPushButton::mousePressEvent(event);
+        if (alive)
+            pressHeard_ = false;
+        return;
+    }
     if (event->button() == Qt::LeftButton && !isDown() && LateHere()) {
         event->accept();
         return;
@@ -282,4 +320,35 @@ void FormWidget::moveEvent(QMoveEvent* event)
 {
     QWidget::moveEvent(event);
     form_.FitOuterSize();
+}
+
+void FormWidget::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!watchingPresses_ && windowHandle()) {
+        windowHandle()->installEventFilter(this);
+        watchingPresses_ = true;
+    }
+}
+
+bool FormWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    // Qt gives the focus to the pressed button, with its focus events and repaints, before the
+    // button hears of the press: a stop that acts on the press acts here instead, first. Only a
+    // plain left press that Qt will deliver to the widget under it: none while the mouse is
+    // grabbed or a popup is open (Qt sends the press elsewhere then); a modal window's block is
+    // Qt's, before the press reaches this window at all.
+    if (event->type() == QEvent::MouseButtonPress && watched == windowHandle() && event->spontaneous()) {
+        earlyPress = {};
+        const auto* press = static_cast<QMouseEvent*>(event);
+        if (press->button() == Qt::LeftButton && press->buttons() == Qt::LeftButton && !QWidget::mouseGrabber() &&
+            !QApplication::activePopupWidget())
+            if (auto* button = dynamic_cast<BitBtnWidget*>(childAt(press->position().toPoint()))) {
+                const QPointer<FormWidget> alive(this);
+                button->PressBeforeFocus(*press);
+                if (!alive)
+                    return true; // the action took the window away: nothing is left to deliver to
+            }
+    }
+    return QWidget::eventFilter(watched, event);
 }

@@ -67,6 +67,11 @@ public:
     // Whether a late click of this button is not run: its press and release then cost no drawing.
     void SetDropsLate(std::function<bool()> dropsLate) { dropsLate_ = std::move(dropsLate); }
 
+    // A mouse press on this button, seen by its window before Qt moves the focus to the button
+    // and asks for the repaints that go with it: the press is acted on here, and not again when
+    // Qt delivers it to the button. `windowPress` is the window's own event.
+    void PressBeforeFocus(const QMouseEvent& windowPress);
+
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -101,7 +106,11 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    // Watches the window's own mouse presses, which come before Qt's dispatch to the button.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     TForm& form_;
+    bool watchingPresses_ = false;
 };

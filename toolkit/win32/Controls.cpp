@@ -480,8 +480,9 @@ void TShape::SetShape(TShapeType shape)
 
 namespace {
 
-// A button that acts on press does so the moment the mouse button or Space goes down, after the
-// button has drawn itself pressed; its release then does nothing more.
+// A button that acts on press does so the moment the mouse button or Space goes down, before the
+// button class takes the focus, the mouse and draws the button pressed (each of those costs
+// messages and, under Wine, server requests); its release then does nothing more.
 // What the tooltip would see through a subclass of its own: the mouse messages that show, move
 // and hide a hint. (Its subclass would ask the system for its data at every message.)
 void RelayToHint(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -520,11 +521,14 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         const bool mouse = message == WM_LBUTTONDOWN;
         const bool space = message == WM_KEYDOWN && wParam == VK_SPACE && !(lParam & (1 << 30));
         if (mouse || space) {
-            const LRESULT result = CallClassProcedure(hwnd, message, wParam, lParam);
             auto* button = dynamic_cast<TBitBtn*>(ControlOf(hwnd));
-            if (button && button->ActsOnPress())
+            if (button && button->ActsOnPress() && IsWindowEnabled(hwnd)) {
                 button->Click();
-            return result;
+                // The action may have taken the button away: nothing is left to press then.
+                if (!IsWindow(hwnd))
+                    return 0;
+            }
+            return CallClassProcedure(hwnd, message, wParam, lParam);
         }
     } catch (...) {
         ShowCaught();

@@ -29,6 +29,17 @@ std::string Now()
     return text;
 }
 
+// The instant a write reaches the board, in seconds since 1970 to the microsecond: what a
+// benchmark holds against the instant it pressed a button (the Windows stand-in logs the same).
+std::string EpochMicros()
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld.%06ld", static_cast<long long>(now.tv_sec), now.tv_nsec / 1000);
+    return text;
+}
+
 std::string Hex(std::uint8_t byte)
 {
     char text[8];
@@ -277,6 +288,9 @@ void SimulatedBoard::AnswerWrite(UMockdevIoctlClient* client)
 {
     if (HoldBackSlowWrite(client))
         return;
+    // Taken before the byte is fetched from the program (a round trip of the emulation), so that
+    // the time is when the write reached the port, not what the emulation adds after it.
+    const std::string arrived = EpochMicros();
     GError* error = nullptr;
     UMockdevIoctlData* data = umockdev_ioctl_data_resolve(umockdev_ioctl_client_get_arg(client), 0, 1, &error);
     if (!data) {
@@ -318,7 +332,7 @@ void SimulatedBoard::AnswerWrite(UMockdevIoctlClient* client)
     }
     state_.writes++;
     Latch(byte, time);
-    std::string line = "write " + std::to_string(number) + " " + Hex(byte) + " " + time;
+    std::string line = "write " + std::to_string(number) + " " + Hex(byte) + " " + time + " at " + arrived;
     if (faults_.wiring) {
         std::string relays;
         for (int n = 0; n < 8; ++n)

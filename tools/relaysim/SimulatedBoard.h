@@ -26,8 +26,10 @@ struct BoardState {
 // A parallel port at 0x378 (parport0) with a relay board on its data lines, in a umockdev
 // testbed: a program started with the testbed's preload sees the port in /proc and /dev and
 // drives it through ppdev. Every request is answered and written to the log, one line each:
-//   write N 0xHH HH:MM:SS.mmm    a data-register write that reached the relays; on a miswired
-//                                board followed by "relays RLn ..." or "relays none"
+//   write N 0xHH HH:MM:SS.mmm at SECONDS.MICROS    a data-register write that reached the
+//                                relays, and the instant it reached the board's handler
+//                                (seconds since 1970); on a miswired board followed by
+//                                "relays RLn ..." or "relays none"
 //   refused N 0xHH HH:MM:SS.mmm ERRNO    a write that an injected fault failed
 //   deaf N 0xHH HH:MM:SS.mmm     a write that succeeded and left the register as it was
 //   other-writer 0xHH HH:MM:SS.mmm    another program put that byte on the port
