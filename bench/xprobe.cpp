@@ -25,6 +25,8 @@
 // of a Windows program's windows where no window manager runs. The program is closed through
 // WM_DELETE_WINDOW at the end.
 
+#include "tools/CommandWords.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -116,47 +118,39 @@ void SleepMs(double ms)
 Options Parse(int argc, char** argv)
 {
     Options o;
-    int i = 1;
-    for (; i < argc; ++i) {
-        const std::string word = argv[i];
-        if (word == "--") {
-            ++i;
-            break;
-        }
-        if (word == "--unmanaged") {
+    CommandWords words(argc, argv, [](const std::string& problem) { Die(problem); });
+    while (const auto word = words.NextOption()) {
+        if (*word == "--unmanaged") {
             o.unmanaged = true;
             continue;
         }
-        if (i + 1 >= argc)
-            Die("missing value after " + word);
-        const std::string value = argv[++i];
-        if (word == "--name")
+        const std::string value = words.Value();
+        if (*word == "--name")
             o.name = value;
-        else if (word == "--run")
+        else if (*word == "--run")
             o.run = std::stoi(value);
-        else if (word == "--log")
+        else if (*word == "--log")
             o.log = value;
-        else if (word == "--stamp")
+        else if (*word == "--stamp")
             o.stamp = value;
-        else if (word == "--out")
+        else if (*word == "--out")
             o.out = value;
-        else if (word == "--clicks")
+        else if (*word == "--clicks")
             o.clicks = std::stoi(value);
-        else if (word == "--at" || word == "--stop-at") {
+        else if (*word == "--at" || *word == "--stop-at") {
             int x = 0, y = 0;
             if (std::sscanf(value.c_str(), "%d,%d", &x, &y) != 2)
-                Die(word + " wants X,Y");
-            (word == "--at" ? o.at : o.stopAt).emplace_back(x, y);
-        } else if (word == "--rss-at") {
+                Die(*word + " wants X,Y");
+            (*word == "--at" ? o.at : o.stopAt).emplace_back(x, y);
+        } else if (*word == "--rss-at") {
             std::stringstream list(value);
             std::string item;
             while (std::getline(list, item, ','))
                 o.rssAt.push_back(std::stol(item));
         } else
-            Die("unknown option " + word);
+            Die("unknown option " + *word);
     }
-    for (; i < argc; ++i)
-        o.command.emplace_back(argv[i]);
+    o.command = words.Rest();
     if (o.command.empty() || o.log.empty() || o.stamp.empty() || o.out.empty() || o.at.empty())
         Die("usage: xprobe --name N --run N --log F --stamp F --out F --at X,Y [--clicks N] [--rss-at N,...] -- CMD");
     return o;
