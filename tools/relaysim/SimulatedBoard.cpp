@@ -284,6 +284,19 @@ bool SimulatedBoard::HoldBackSlowWrite(UMockdevIoctlClient* client)
     return true;
 }
 
+// The byte the program's PPWDATA or PPRDATA points at, as the emulation hands it over; a pointer
+// it cannot follow is answered EFAULT, as the kernel would, and gives nothing.
+static UMockdevIoctlData* ResolveDataByte(UMockdevIoctlClient* client)
+{
+    GError* error = nullptr;
+    UMockdevIoctlData* data = umockdev_ioctl_data_resolve(umockdev_ioctl_client_get_arg(client), 0, 1, &error);
+    if (!data) {
+        g_clear_error(&error);
+        umockdev_ioctl_client_complete(client, -1, EFAULT);
+    }
+    return data;
+}
+
 void SimulatedBoard::AnswerWrite(UMockdevIoctlClient* client)
 {
     if (HoldBackSlowWrite(client))
@@ -291,13 +304,9 @@ void SimulatedBoard::AnswerWrite(UMockdevIoctlClient* client)
     // Taken before the byte is fetched from the program (a round trip of the emulation), so that
     // the time is when the write reached the port, not what the emulation adds after it.
     const std::string arrived = EpochMicros();
-    GError* error = nullptr;
-    UMockdevIoctlData* data = umockdev_ioctl_data_resolve(umockdev_ioctl_client_get_arg(client), 0, 1, &error);
-    if (!data) {
-        g_clear_error(&error);
-        umockdev_ioctl_client_complete(client, -1, EFAULT);
+    UMockdevIoctlData* data = ResolveDataByte(client);
+    if (!data)
         return;
-    }
     // Both the resolved data and the copy of the program's bytes that retrieve hands over are
     // ours to free: the board answers thousands of writes in a long demo.
     guint8* bytes = nullptr;
@@ -365,13 +374,9 @@ void SimulatedBoard::LetTheOtherWriterIn(int number)
 
 void SimulatedBoard::AnswerRead(UMockdevIoctlClient* client)
 {
-    GError* error = nullptr;
-    UMockdevIoctlData* data = umockdev_ioctl_data_resolve(umockdev_ioctl_client_get_arg(client), 0, 1, &error);
-    if (!data) {
-        g_clear_error(&error);
-        umockdev_ioctl_client_complete(client, -1, EFAULT);
+    UMockdevIoctlData* data = ResolveDataByte(client);
+    if (!data)
         return;
-    }
     std::uint8_t byte;
     int failure = 0;
     {
