@@ -73,8 +73,8 @@ pause-key)
     xdotool keydown --window "$WID" Pause
     expect_writes 0x00 Adelante 0x00
     expect_lamps ""
-    # Held for a second: the keyboard repeats it, and nothing more is written.
-    sleep 1
+    # Held past the keyboard's repeat delay: it repeats, and nothing more is written.
+    settle 1000
     xdotool keyup --window "$WID" Pause
     expect_writes 0x00 Adelante 0x00
     # The focus on a stop, then on Salir: the key stops there too, and leaves nothing.

@@ -41,7 +41,9 @@ frozen-display)
     kill -STOP "$xvfb"
     frozen=$(now)
     expect_zero_within 5 "$frozen"
-    sleep 1 # the freeze goes on a while after the 0
+    # The freeze goes on after the 0, and nothing starts the motion again meanwhile.
+    settle 1000
+    last_write_is_zero || fail "relays got [$(writes)] while the display was frozen"
     kill -CONT "$xvfb"
     wait_box >/dev/null
     said "La pantalla no ha respondido durante|ha estado bloqueada durante" || fail "no message said what happened"
@@ -72,7 +74,9 @@ no-new-thread)
     export NO_THREADS_FILE=$WORK/no-threads
     LD_PRELOAD=$NO_THREADS start_moving
     touch "$NO_THREADS_FILE"
-    sleep 32 # sets the scene: a pool's idle threads would have expired by now
+    # Qt ends a thread pool's idle threads after 30 s: past that, a pool that let them go would
+    # have to start new ones.
+    live_for 32 "the pool's idle threads' 30 s"
     click Atras
     expect_writes 0x00 Adelante Atras
     expect_lamps Atras

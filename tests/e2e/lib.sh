@@ -103,10 +103,20 @@ wait_until() {
 }
 
 # A pause long enough for anything that would still follow to show: where a test has to show that
-# something did not happen.
+# something did not happen. $1 milliseconds (300 unless given), times SLOWNESS: longer where what
+# must not show would come later, as a held key's repeats do.
 settle() {
-    local ms=$((300 * SLOWNESS))
+    local ms=$((${1:-300} * SLOWNESS))
     sleep "$((ms / 1000)).$(printf %03d $((ms % 1000)))"
+}
+
+# Lets $1 seconds of the program's life pass, where a case needs time itself to have gone by (a
+# timer of the system's own, not an event the test could wait for); fails at once, saying so, if
+# the program ends meanwhile. $2 names what the time is for.
+live_for() {
+    local status=0
+    WAIT_UNTIL_ENDED=${SIM_PID:-} SLOWNESS=1 wait_until "$1" false || status=$?
+    [ "$status" -ne 2 ] || fail_ended "$2 had passed"
 }
 
 # An exit status in words: "status N", or the signal that ended the program.

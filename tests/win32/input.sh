@@ -67,7 +67,8 @@ enter-held)
     start_console_window
     xdotool keydown --window "$WID" Return
     expect_writes 0x00 TraccionDerecha
-    sleep 1
+    # Held past the keyboard's repeat delay: it repeats, and nothing more is written.
+    settle 1000
     xdotool keyup --window "$WID" Return
     expect_writes 0x00 TraccionDerecha
     xdotool key --window "$WID" Return
