@@ -63,6 +63,16 @@ struct Row {
     int decimals;
 };
 
+// A click's and a stop's time to the port: in the idle table and under each load alike.
+const std::vector<Row> kLatencyRows = {
+        {"click -> port, p50 (ms)", "latency_ms", 0.5, false, true, 2},
+        {"click -> port, p99 (ms)", "latency_ms", 0.99, false, false, 2},
+        {"click -> port, max (ms)", "latency_ms", 1.0, false, false, 2},
+        {"stop press -> port, p50 (ms)", "stop_ms", 0.5, false, true, 2},
+        {"stop press -> port, p99 (ms)", "stop_ms", 0.99, false, false, 2},
+        {"stop press -> port, max (ms)", "stop_ms", 1.0, false, false, 2},
+};
+
 struct Table {
     std::vector<std::string> names;
     std::map<std::string, Figures> programs;
@@ -228,18 +238,15 @@ int main(int argc, char** argv)
         {"exec -> MapNotify (ms)", "map_ms", 0.5, true, true, 1},
         {"exec -> first complete frame (ms)", "frame_ms", 0.5, true, true, 1},
         {"main-thread CPU until then (ms)", "frame_cpu_ms", 0.5, true, true, 1},
-        {"click -> port, p50 (ms)", "latency_ms", 0.5, false, true, 2},
-        {"click -> port, p99 (ms)", "latency_ms", 0.99, false, false, 2},
-        {"click -> port, max (ms)", "latency_ms", 1.0, false, false, 2},
-        {"stop press -> port, p50 (ms)", "stop_ms", 0.5, false, true, 2},
-        {"stop press -> port, p99 (ms)", "stop_ms", 0.99, false, false, 2},
-        {"stop press -> port, max (ms)", "stop_ms", 1.0, false, false, 2},
+    };
+    rows.insert(rows.end(), kLatencyRows.begin(), kLatencyRows.end());
+    rows.insert(rows.end(), {
         {"X requests per click", "requests", 0.5, true, false, 0},
         {"  of them image uploads", "images", 0.5, true, false, 0},
         {"main-thread CPU per click (us)", "cpu_us", 0.5, false, false, 0},
         {"RSS after start (MB)", "start_rss_mb", 0.5, true, false, 1},
         {"peak RSS (MB)", "peak_mb", 0.5, true, false, 1},
-    };
+    });
     if (!requestsSeen)
         rows.erase(std::remove_if(rows.begin(), rows.end(),
                                   [](const Row& row) { return row.key == "requests" || row.key == "images"; }),
@@ -298,14 +305,7 @@ int main(int argc, char** argv)
     }
 
     // Under each load, the console beside the bare Xlib window.
-    const std::vector<Row> loadedRows = {
-        {"click -> port, p50 (ms)", "latency_ms", 0.5, false, true, 2},
-        {"click -> port, p99 (ms)", "latency_ms", 0.99, false, false, 2},
-        {"click -> port, max (ms)", "latency_ms", 1.0, false, false, 2},
-        {"stop press -> port, p50 (ms)", "stop_ms", 0.5, false, true, 2},
-        {"stop press -> port, p99 (ms)", "stop_ms", 0.99, false, false, 2},
-        {"stop press -> port, max (ms)", "stop_ms", 1.0, false, false, 2},
-    };
+    const std::vector<Row>& loadedRows = kLatencyRows;
     for (const auto& [part, averages] : table.loads) {
         const std::string mine = "console@" + part, theirs = "bare-xlib@" + part;
         if (!table.programs.count(mine) || !table.programs.count(theirs))
