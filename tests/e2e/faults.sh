@@ -32,15 +32,21 @@ expect_one_box() {
     [ "$(message_boxes | wc -l)" = 1 ] || fail "$(message_boxes | wc -l) message boxes are open"
 }
 
-case "$1" in
-pause-while-the-box-is-open)
-    # The box of a failed motion is open and in front: Pause still stops, as a stop button does,
-    # and the box goes since its problem is over.
+# Forward travel runs and backward's write fails (the board fails its third and fifth writes):
+# its box is open, the lamps still show forward.
+moving_with_a_failed_motions_box() {
     start_console_window --fault write-fails=3 --fault write-fails=5
     click Adelante
     click Atras
     expect_one_box
     expect_writes 0x00 Adelante
+}
+
+case "$1" in
+pause-while-the-box-is-open)
+    # The box of a failed motion is open and in front: Pause still stops, as a stop button does,
+    # and the box goes since its problem is over.
+    moving_with_a_failed_motions_box
     xdotool key --window "$WID" Pause
     expect_writes 0x00 Adelante 0x00
     expect_lamps ""
@@ -59,11 +65,7 @@ pause-while-the-box-is-open)
     ;;
 stop-while-the-box-is-open)
     # The third write fails while forward travel runs: the box opens and blocks nothing.
-    start_console_window --fault write-fails=3 --fault write-fails=5
-    click Adelante
-    click Atras
-    expect_one_box
-    expect_writes 0x00 Adelante
+    moving_with_a_failed_motions_box
     expect_lamps Adelante
     click BitBtn3
     expect_writes 0x00 Adelante 0x00
