@@ -6,6 +6,7 @@
 #include "toolkit/qt/ErrorBox.h"
 #include "toolkit/qt/FontConfigPreload.h"
 #include "toolkit/qt/Glyphs.h"
+#include "toolkit/qt/KeyRepeat.h"
 #include "toolkit/qt/Native.h"
 #include "toolkit/qt/OperatorScreen.h"
 #include "toolkit/qt/StartUpResources.h"
@@ -29,6 +30,8 @@ TForm::TForm(std::string name)
 {
     Enlist();
     WatchStopKey();
+    // After the stop key's filter, so that it runs first and sees the releases that one takes.
+    WatchKeyRepeats();
 }
 
 void TForm::SetBounds(int left, int top, int width, int height)

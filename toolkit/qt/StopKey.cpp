@@ -1,6 +1,7 @@
 #include "toolkit/qt/StopKey.h"
 
 #include "toolkit/Forms.h"
+#include "toolkit/qt/KeyRepeat.h"
 #include "toolkit/qt/Native.h"
 #include "toolkit/qt/Widgets.h"
 
@@ -36,21 +37,11 @@ protected:
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() != Qt::Key_Pause)
             return false;
-        // The X server's repeats come as a release and a press with one time stamp; Qt tells them
-        // by looking for the press behind the release in its queue, which under load it may not
-        // have read yet. The equal time stamps tell them all the same.
-        if (event->type() == QEvent::KeyRelease) {
-            lastRelease_ = key->timestamp();
-            return true;
-        }
-        if (key->isAutoRepeat() || (key->timestamp() != 0 && key->timestamp() == lastRelease_))
+        if (event->type() == QEvent::KeyRelease || IsKeyRepeat(*key))
             return true;
         TForm* form = FormFor(receiver);
         return form && form->DoStopKey();
     }
-
-private:
-    unsigned long lastRelease_ = 0;
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "toolkit/Backend.h"
 #include "toolkit/Forms.h"
 #include "toolkit/InputAge.h"
+#include "toolkit/qt/KeyRepeat.h"
 #include "toolkit/qt/Native.h"
 
 #include <QApplication>
@@ -273,7 +274,7 @@ void BitBtnWidget::keyPressEvent(QKeyEvent* event)
 {
     const HandlingInput handling(*event);
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (!event->isAutoRepeat())
+        if (!IsKeyRepeat(*event))
             click();
         event->accept();
         return;
