@@ -2,7 +2,7 @@
 # The console on a small screen: its window keeps its layout's position where it fits and moves
 # only as far as needed so that all of it is on the screen, where it works as anywhere.
 # Usage: fit.sh CASE
-# Cases: 800x600 scaled-150-on-1366x768
+# Cases: 800x600 scaled-150-on-1366x768 scaled-200-on-2560x1440
 # Wine cases: 800x600
 # E2E_LIB: the same cases on another platform (tests/win32/wine.sh).
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
@@ -37,6 +37,23 @@ scaled-150-on-1366x768)
     [ "$((Y + HEIGHT))" -ge 766 ] || fail "the window moved further than needed: it ends at $((Y + HEIGHT))"
     # 167 x 1.5, rounded either way.
     [ "$X" -ge 250 ] && [ "$X" -le 251 ] || fail "the window left its layout's left edge: at $X"
+    ;;
+scaled-200-on-2560x1440)
+    # At 200 % the window is 1408 x 770 screen pixels: it fits at its layout's place, doubled,
+    # and a motion and a stop work there.
+    [ "$RELAYSIM" != none ] || fail "a case for Qt's own scaling"
+    start_x 2560x1440
+    QT_SCALE_FACTOR=2 start_console_window
+    expect_whole_on_screen "$WID" 2560 1440 "the window"
+    eval "$(xdotool getwindowgeometry --shell "$WID" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+    [ "$X" = 334 ] && [ "$Y" = 280 ] && [ "$WIDTH" = 1408 ] ||
+        fail "the window at $X,$Y ${WIDTH}x$HEIGHT is not its layout's, doubled"
+    read -r x y <<<"${AT[CierraGarra]}"
+    xdotool mousemove --window "$WID" $((x * 2)) $((y * 2)) sleep 0.15 click 1
+    expect_writes 0x00 CierraGarra
+    read -r x y <<<"${AT[BitBtn5]}"
+    xdotool mousemove --window "$WID" $((x * 2)) $((y * 2)) sleep 0.15 click 1
+    expect_writes 0x00 CierraGarra 0x00
     ;;
 *)
     fail "unknown case $1"

@@ -193,13 +193,20 @@ start_console_window() {
 # window $2, named $5 in the message.
 expect_board_clear_of() {
     local board=$1 other=$2 width=$3 height=$4 what=$5 X Y WIDTH HEIGHT bx by bw bh
+    expect_whole_on_screen "$board" "$width" "$height" "the board's window"
     eval "$(xdotool getwindowgeometry --shell "$board" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
     bx=$X by=$Y bw=$WIDTH bh=$HEIGHT
-    [ "$bx" -ge 0 ] && [ "$by" -ge 0 ] && [ $((bx + bw)) -le "$width" ] && [ $((by + bh)) -le "$height" ] ||
-        fail "the board's window at ${bx},${by} ${bw}x${bh} is not wholly on the screen"
     eval "$(xdotool getwindowgeometry --shell "$other" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
     [ $((bx + bw)) -le "$X" ] || [ "$bx" -ge $((X + WIDTH)) ] || [ $((by + bh)) -le "$Y" ] || [ "$by" -ge $((Y + HEIGHT)) ] ||
         fail "the board's window at ${bx},${by} ${bw}x${bh} covers $what at $X,$Y ${WIDTH}x$HEIGHT"
+}
+
+# Fails unless window $1, named $4 in the message, is wholly on a WIDTHxHEIGHT screen ($2, $3).
+expect_whole_on_screen() {
+    local X Y WIDTH HEIGHT
+    eval "$(xdotool getwindowgeometry --shell "$1" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+    [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le "$2" ] && [ $((Y + HEIGHT)) -le "$3" ] ||
+        fail "$4 at ${X},${Y} ${WIDTH}x${HEIGHT} is not wholly on the ${2}x$3 screen"
 }
 
 # The console's own pid: the board's only child.

@@ -11,10 +11,11 @@
 # Cases: KILL-while-a-line-is-on console-refused-while-the-check-runs
 # Cases: check-refused-while-the-console-runs
 # Cases: keyboard-walk cable-out-and-several board-clear-of-the-check pause-while-a-line-is-on frozen-display-while-a-line-is-on
+# Cases: fits-800x600 fits-scaled-200-on-2560x1440
 # Wine cases: correct crossed-pair dead-line wrong-relay back-repeat-stop salir-while-a-line-is-on
 # Wine cases: console-refused-while-the-check-runs check-refused-while-the-console-runs
 # Wine cases: end-session-while-a-line-is-on crash-while-a-line-is-on
-# Wine cases: keyboard-walk cable-out-and-several pause-while-a-line-is-on
+# Wine cases: keyboard-walk cable-out-and-several pause-while-a-line-is-on fits-800x600
 # E2E_LIB: the same cases on another platform (tests/win32/wine.sh); there the technician's
 # answers follow the wiring that the case names, as no board draws it.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
@@ -27,8 +28,14 @@ CHECK_OUT=$WORK/check.out
 ON_WINE=
 [ "$RELAYSIM" = none ] && ON_WINE=1
 
-# The board's placement is checked on a common small screen; every other case has room to spare.
-if [ "${1#wiring-}" = board-clear-of-the-check ]; then start_x 1024x768; else start_x 1400x900; fi
+# The board's placement is checked on a common small screen, the check's own fit on the smallest
+# and on a doubled one; every other case has room to spare.
+case "${1#wiring-}" in
+board-clear-of-the-check) start_x 1024x768 ;;
+fits-800x600) start_x 800x600 ;;
+fits-scaled-200-on-2560x1440) start_x 2560x1440 ;;
+*) start_x 1400x900 ;;
+esac
 
 # The technician's home, where the record goes: its documents folder on Linux (no XDG folder
 # there), the prefix's Documents under Wine.
@@ -323,6 +330,29 @@ board-clear-of-the-check)
         fail "the board's window says «$(xdotool getwindowname "$BOARD")»"
     "$XCLOSE" "$BOARD"
     expect_exit 0
+    ;;
+fits-800x600)
+    # Wholly on the screen, where the walk and Salir are reached as anywhere.
+    set_wiring ""
+    start_check
+    expect_whole_on_screen "$WID" 800 600 "the check's window"
+    click Activar
+    expect_writes 0x00 0x01
+    click Salir
+    expect_exit 0
+    expect_writes 0x00 0x01 0x00
+    ;;
+fits-scaled-200-on-2560x1440)
+    # Qt's scaling doubles the window; it stays whole on a screen made for that scale.
+    [ -z "$ON_WINE" ] || fail "a case for Qt's own scaling"
+    set_wiring ""
+    QT_SCALE_FACTOR=2 start_check
+    expect_whole_on_screen "$WID" 2560 1440 "the check's window"
+    eval "$(xdotool getwindowgeometry --shell "$WID" | grep -E '^(WIDTH|HEIGHT)=')"
+    [ "$WIDTH" -gt 1400 ] || fail "the check's window is ${WIDTH} wide: not scaled"
+    "$XCLOSE" "$WID"
+    expect_exit 0
+    expect_writes 0x00 0x00
     ;;
 salir-while-a-line-is-on)
     set_wiring ""
