@@ -28,6 +28,12 @@ std::atomic<int> heldFd{-1};
 std::atomic<std::uint16_t> heldAddress{0};
 std::atomic<void (*)()> heldWriteZero{nullptr};
 std::atomic<pid_t> grantedThread{0};
+// The direct I/O address the net's own threads may write: the kernel copies a thread's port
+// rights to the threads it starts afterwards, so threads started once the right was granted hold
+// it too (0: they were started before, or on a port reached through the kernel's driver).
+std::atomic<std::uint16_t> netThreadsAddress{0};
+std::atomic<pid_t> watchdogThread{0};
+std::atomic<pid_t> writerThread{0};
 using safety_net::detail::mayBeOn;
 std::atomic<bool> exitHookRegistered{false};
 
@@ -107,6 +113,7 @@ std::atomic<bool> lastWriteMade{false};
 
 void* Writer(void*)
 {
+    writerThread.store(ThreadId());
     for (;;) {
         unsigned char request;
         const ssize_t got = read(writerChannel[0], &request, 1);
@@ -146,12 +153,21 @@ void StartWriter()
     }
 }
 
+// Whether this thread holds the right to write `address` by direct I/O.
+bool MayWriteDirectly(std::uint16_t address)
+{
+    const pid_t self = ThreadId();
+    if (self == grantedThread.load())
+        return true;
+    return address == netThreadsAddress.load() && (self == watchdogThread.load() || self == writerThread.load());
+}
+
 // Puts 0 on the port, waiting about a second at most; false when it was not made in time.
 bool WriteZeroBounded()
 {
     const std::uint16_t address = heldAddress.load();
 #if defined(__i386__) || defined(__x86_64__)
-    if (address != 0 && ThreadId() == grantedThread.load()) {
+    if (address != 0 && MayWriteDirectly(address)) {
         outw(0, address); // one instruction: it cannot hang
         return true;
     }
@@ -221,6 +237,7 @@ void OnCrash(int signal)
 // second at what the loop, the display and a request to end have told the net.
 void* Watchdog(void*)
 {
+    watchdogThread.store(ThreadId());
     for (;;) {
         const timespec look{0, 100'000'000};
         nanosleep(&look, nullptr);
@@ -355,6 +372,9 @@ void Arm(const AllOffRoute& route)
     if (!exitHookRegistered.exchange(true)) {
         // A library may have replaced a handler since the start (a test framework does).
         InstallHandlers();
+        // The right of direct I/O, where that is the route, was granted to this thread before:
+        // the threads started now inherit it.
+        netThreadsAddress.store(route.directIoAddress);
         StartWriter();
         StartWatchdog();
         // Registered after the port's holder exists, so it runs before the port is given back.

@@ -11,11 +11,15 @@
 //                a thread started before the first write (so one that direct I/O's permission,
 //                given per thread to the writer and the threads it starts later, never reached)
 //                crashes by SIGSEGV; no answer: the process dies of it
+//   loop-alive   tells the safety net's watchdog that the event loop came round, as the
+//                console's loop does each time, and then never again: from the watchdog's view the
+//                loop hangs from here on (this program still answers its steps): "watched"
 //   end          returns from main, as the console's normal end does: "ended"
 // Its arguments are the console's (--port ADDRESS), read from the same setting.
 // A message's own line breaks are shown as " | ", so that every answer is one line.
 
 #include "relay/PortSetting.h"
+#include "relay/SafetyNet.h"
 #include "relay/Unit2.h"
 #include "toolkit/Exception.h"
 
@@ -224,7 +228,10 @@ int main(int argc, char** argv)
             Create(line.substr(7));
         else if (line == "start-child")
             StartChild();
-        else if (line == "crash-on-an-early-thread")
+        else if (line == "loop-alive") {
+            safety_net::LoopAlive();
+            std::printf("watched\n");
+        } else if (line == "crash-on-an-early-thread")
             (void)!write(crashChannel[1], "x", 1);
         else
             std::printf("bad step: %s\n", line.c_str());

@@ -384,6 +384,42 @@ case_direct_io_crash_on_a_thread_without_access() {
     expect_register 0x00
 }
 
+# wait_register BYTE SECONDS [inb | ppdev]: the data register comes to hold BYTE within SECONDS.
+wait_register() {
+    tries=0
+    while [ "$(peek-register "${3:-inb}" $PEEK_AT 2>&1)" != "$1" ]; do
+        tries=$((tries + 1))
+        [ "$tries" -le $(($2 * 20)) ] || fail "the data register holds $(peek-register "${3:-inb}" $PEEK_AT 2>&1) after $2 s, expected $1"
+        usleep 50000
+    done
+    note "register: $1 after $((tries * 50)) ms (read by ${3:-inb})"
+}
+
+# An event loop that stops coming round while a motion runs: the watchdog puts 0 on the port
+# within its bound (2 s, looked at ten times a second), by the kernel's driver...
+case_hang_while_moving() {
+    drivers_loaded
+    console_start console
+    expect_written console 0x3C
+    expect_register 0x3C
+    console_send console loop-alive
+    [ "$ANSWER" = watched ] || fail "the loop was not watched"
+    wait_register 0x00 5
+    console_end console 0
+}
+
+# ... and by direct I/O, from the watchdog's own thread.
+case_direct_io_hang_while_moving() {
+    no_parport_modules
+    console_start console
+    expect_written console 0x33
+    expect_register 0x33
+    console_send console loop-alive
+    [ "$ANSWER" = watched ] || fail "the loop was not watched"
+    wait_register 0x00 5
+    console_end console 0
+}
+
 case_relays_off_after_probe() {
     no_parport_modules
     load parport parport_pc
