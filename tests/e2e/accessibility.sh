@@ -89,6 +89,11 @@ names-and-lamps)
     expect_writes 0x00 Adelante 0x00
     wait_for 5 heard name label "Piloto avance adelante: OFF" || fail "no change heard after PARO"
     [ "$(tree | grep -cP '\tlabel\tPiloto [^\t]+: OFF\t')" = 8 ] || fail "a lamp is not dark after PARO"
+    # The events come in the order told: by now every one of both presses has come, and only the
+    # lamp that changed told a change.
+    told=$(awk -F'\t' '$1 == "name" && $3 ~ /^Piloto / { print $3 }' "$EVENTS" | uniq)
+    [ "$told" = $'Piloto avance adelante: ON\nPiloto avance adelante: OFF' ] ||
+        fail "not the changes of the lamp of Adelante alone: $(cat "$EVENTS")"
     "$XCLOSE" "$WID"
     expect_exit 0
     ;;
