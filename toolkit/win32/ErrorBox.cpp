@@ -233,6 +233,15 @@ void Present(HWND hwnd, bool takeKeyboard)
     NotifyWinEvent(EVENT_SYSTEM_ALERT, hwnd, OBJID_CLIENT, CHILDID_SELF);
 }
 
+// A new message in the open box is news of its own (a stop that went through, or failed, while
+// the last message was open): the reader is told that the box's message changed, and that an
+// alert has come, so that it reads it.
+void Retell(HWND hwnd)
+{
+    NotifyWinEvent(EVENT_OBJECT_DESCRIPTIONCHANGE, hwnd, OBJID_CLIENT, CHILDID_SELF);
+    NotifyWinEvent(EVENT_SYSTEM_ALERT, hwnd, OBJID_CLIENT, CHILDID_SELF);
+}
+
 } // namespace
 
 namespace error_box {
@@ -293,6 +302,8 @@ void Replace(const std::wstring& message, backend::BoxIcon icon)
     wchar_t title[256] = L"";
     GetWindowTextW(box, title, 256);
     SetMessage(box, boxWindow, title, message);
+    if (IsWindowVisible(box))
+        Retell(box);
 }
 
 backend::BoxIcon Icon()
