@@ -5,7 +5,8 @@
 # reader reads it from a process of its own, each lamp tells its changes and the box of a failed
 # write is an alert that holds its message.
 # Usage: access.sh CASE
-# Wine cases: accessible-names lamps-are-heard failed-write-is-read focus-ring dpi-144
+# Wine cases: accessible-names lamps-are-heard failed-write-is-read last-box-tells-its-news
+# Wine cases: focus-ring dpi-144
 source "$(dirname "$0")/wine.sh"
 
 start_x 1400x900
@@ -161,6 +162,36 @@ failed-write-is-read)
         fail "the lamp of Adelante does not read OFF after the failed write"
     "$XCLOSE" "$WID"
     expect_exit 0
+    ;;
+last-box-tells-its-news)
+    # The all-off at close does not reach the port with forward travel running: the last box
+    # is an alert that says the console ends; a stop that goes through while it is open is news
+    # in the same box, told as an alert again, whose description now says what the port holds.
+    start_console_window --deaf-at 3
+    click Adelante
+    expect_writes 0x00 Adelante
+    listen
+    "$XCLOSE" "$WID"
+    box=$(wait_box)
+    expect_writes 0x00 Adelante 0x00
+    wait_while_running 5 heard alert "$TITLE" || fail "no alert heard: $(cat "$EVENTS")"
+    box_description() { accessible ControlGruaErrorBox | head -n1 | cut -f5; }
+    case "$(box_description)" in
+    "La consola termina ahora. No se han podido apagar los relés"*) ;;
+    *) fail "the last box's description is not its message: «$(box_description)»" ;;
+    esac
+    click BitBtn1
+    expect_writes 0x00 Adelante 0x00 0x00
+    alerts() { [ "$(grep -c "^alert"$'\t'"$ROLE_SYSTEM_ALERT"$'\t' "$EVENTS")" = "$1" ]; }
+    wait_while_running 5 alerts 2 || fail "the stop's news was not told as an alert: $(cat "$EVENTS")"
+    case "$(box_description)" in
+    "El PARO ha llegado al puerto: ahora tiene 0x00"*) ;;
+    *) fail "the box's description does not say what the stop wrote: «$(box_description)»" ;;
+    esac
+    # Closed by its own close button: the window keeps the keyboard, and Return would press the
+    # stop that has it.
+    "$XCLOSE" "$box"
+    expect_exit 1
     ;;
 focus-ring)
     # The focus ring on Traccion Der.: two solid rows 3 and 4 inside the button's top edge, right
