@@ -22,16 +22,17 @@ count_named() {
 named_once() { [ "$(count_named "$1" "$2")" = 1 ]; }
 
 # What a screen reader reads, through Active Accessibility from a process of its own
-# (read-accessible.exe). The client area of the console's window of class $1 and all inside it,
-# one line each: depth, role, state, name, description.
+# (read-accessible.exe), no longer than 20 s: a console that does not answer is a failure, not a
+# wait until the test's time is up. The client area of the console's window of class $1 and all
+# inside it, one line each: depth, role, state, name, description.
 accessible() {
-    wine "$WIN32_BUILD/tests/read-accessible.exe" tree "$1" 2>/dev/null
+    timeout 20 wine "$WIN32_BUILD/tests/read-accessible.exe" tree "$1" 2>/dev/null
 }
 # The client area of each window inside the console's window, as a reader meets it from an
 # event of that window: class, role, state, name, description. (Wine's own objects for the windows
 # inside know no role of their own nor their children, so a walk from the top finds no lamp.)
 readable_windows() {
-    wine "$WIN32_BUILD/tests/read-accessible.exe" windows ControlGruaForm 2>/dev/null
+    timeout 20 wine "$WIN32_BUILD/tests/read-accessible.exe" windows ControlGruaForm 2>/dev/null
 }
 TITLE="Control de Grua Excavadora"
 ROLE_SYSTEM_ALERT=8
