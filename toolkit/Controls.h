@@ -31,8 +31,9 @@ public:
 
     // What assistive tools (a screen reader) call the control where its text does not say
     // enough: a glyph-only button, an abbreviated caption, a lamp's "ON". The screen keeps
-    // showing the text; every change is told to the tools. Empty: the text is the name. A shape
-    // without one is drawing only, and assistive tools pass over it.
+    // showing the text; every change is told to the tools, and the same name again is none.
+    // Empty: the text is the name. A shape without one is drawing only, and assistive tools pass
+    // over it.
     void SetAccessibleName(const std::string& name);
     std::string AccessibleName() const;
 

@@ -2,9 +2,10 @@
 # The console as a screen reader meets it, through AT-SPI on a D-Bus session of the test's own
 # where a screen reader is said to run: every button named in the operator's words, the stops
 # as stops with their group, each lamp one object that names its motion and its state and tells
-# each change, and a failed write's message an alert that takes the keyboard so that it is read.
+# each change, and a failed write's message an alert that takes the keyboard so that it is read,
+# whose new message (a stop while the console ends) is told too.
 # Usage: accessibility.sh CASE
-# Cases: names-and-lamps failed-write-is-read
+# Cases: names-and-lamps failed-write-is-read last-box-news-is-heard
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 
 ATSPI=$(dirname "$0")/atspi.py
@@ -89,6 +90,11 @@ names-and-lamps)
     expect_writes 0x00 Adelante 0x00
     wait_for 5 heard name label "Piloto avance adelante: OFF" || fail "no change heard after PARO"
     [ "$(tree | grep -cP '\tlabel\tPiloto [^\t]+: OFF\t')" = 8 ] || fail "a lamp is not dark after PARO"
+    # The events come in the order told: by now every one of both presses has come, and only the
+    # lamp that changed told a change.
+    told=$(awk -F'\t' '$1 == "name" && $3 ~ /^Piloto / { print $3 }' "$EVENTS" | uniq)
+    [ "$told" = $'Piloto avance adelante: ON\nPiloto avance adelante: OFF' ] ||
+        fail "not the changes of the lamp of Adelante alone: $(cat "$EVENTS")"
     "$XCLOSE" "$WID"
     expect_exit 0
     ;;
@@ -112,6 +118,23 @@ failed-write-is-read)
     wait_for 5 no_message_box || fail "the box outlived its problem"
     "$XCLOSE" "$WID"
     expect_exit 0
+    ;;
+last-box-news-is-heard)
+    # The all-off at close does not reach the port with forward travel running: a stop that goes
+    # through while the last box is open changes the box's message, and the change is told.
+    start_console_window --fault write-fails=3
+    wait_for 15 has_object "push button" "Avance adelante" || fail "the console is not on the accessibility bus"
+    click Adelante
+    expect_writes 0x00 Adelante
+    start_listening
+    "$XCLOSE" "$WID"
+    wait_box >/dev/null
+    click BitBtn3
+    expect_writes 0x00 Adelante 0x00
+    wait_while_running 5 grep -qP '^name\tlabel\tEl PARO ha llegado al puerto: ahora tiene 0x00' "$EVENTS" ||
+        fail "the stop's news in the box was not told: $(cat "$EVENTS")"
+    dismiss_box
+    expect_exit 1
     ;;
 *)
     fail "unknown case $1"

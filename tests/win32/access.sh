@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # The Windows console for a screen reader, under Wine: every button's window text (what a
 # Windows screen reader reads as its name) names it in the operator's words, the stops as stops
-# with their group, and each lamp's text window names its motion and its state.
+# with their group, and each lamp's text window names its motion and its state; and, read as a
+# reader reads it from a process of its own, each lamp tells its changes and the box of a failed
+# write is an alert that holds its message.
 # Usage: access.sh CASE
-# Wine cases: accessible-names focus-ring dpi-144
+# Wine cases: accessible-names lamps-are-heard failed-write-is-read last-box-tells-its-news
+# Wine cases: focus-ring dpi-144
 source "$(dirname "$0")/wine.sh"
 
 start_x 1400x900
@@ -17,6 +20,34 @@ count_named() {
     windows | awk -F'\t' -v c="$1" -v t="$2" '$1 == c && $6 == t' | wc -l
 }
 named_once() { [ "$(count_named "$1" "$2")" = 1 ]; }
+
+# What a screen reader reads, through Active Accessibility from a process of its own
+# (read-accessible.exe), no longer than 20 s: a console that does not answer is a failure, not a
+# wait until the test's time is up. The client area of the console's window of class $1 and all
+# inside it, one line each: depth, role, state, name, description.
+accessible() {
+    timeout 20 wine "$WIN32_BUILD/tests/read-accessible.exe" tree "$1" 2>/dev/null
+}
+# The client area of each window inside the console's window, as a reader meets it from an
+# event of that window: class, role, state, name, description. (Wine's own objects for the windows
+# inside know no role of their own nor their children, so a walk from the top finds no lamp.)
+readable_windows() {
+    timeout 20 wine "$WIN32_BUILD/tests/read-accessible.exe" windows ControlGruaForm 2>/dev/null
+}
+TITLE="Control de Grua Excavadora"
+ROLE_SYSTEM_ALERT=8
+STATE_SYSTEM_INVISIBLE=0x8000
+# Hears the console's alerts and name changes from here on, into $EVENTS: "alert" or "name", role,
+# name. The listener ends with the console's window.
+EVENTS=$WORK/events
+listen() {
+    setsid wine "$WIN32_BUILD/tests/read-accessible.exe" events ControlGruaForm >"$EVENTS" 2>"$WORK/listen.err" &
+    STARTED+=($!)
+    wait_while_running 10 grep -q '^listening$' "$EVENTS" || fail "the listener did not start: $(cat "$WORK/listen.err")"
+}
+heard() { # kind name
+    awk -F'\t' -v k="$1" -v n="$2" '$1 == k && $3 == n { found = 1 } END { exit !found }' "$EVENTS"
+}
 
 case "$1" in
 accessible-names)
@@ -79,6 +110,89 @@ dpi-144)
     read -r x y <<<"${AT[Adelante]}"
     xdotool mousemove --window "$WID" $((x * 3 / 2 + CLIENT_X)) $((y * 3 / 2 + CLIENT_Y)) sleep 0.15 click 1
     expect_writes 0x00 Adelante
+    ;;
+lamps-are-heard)
+    # Each lamp as a reader reads it, from a process of its own: its text window named for its
+    # motion and its state, its circle hidden; a press tells the change of each lamp that
+    # changed, and of no other.
+    start_console_window
+    readable=$(readable_windows)
+    [ "$(awk -F'\t' '$1 == "Static" && $4 ~ /^Piloto .+: OFF$/' <<<"$readable" | wc -l)" = 8 ] ||
+        fail "not eight dark lamps: $readable"
+    [ "$(awk -F'\t' '$1 == "ControlGruaShape"' <<<"$readable" | wc -l)" = 8 ] || fail "not eight circles: $readable"
+    while IFS=$'\t' read -r class _ state name _; do
+        [ "$class" = ControlGruaShape ] || continue
+        (( 0x$state & STATE_SYSTEM_INVISIBLE )) && [ -z "$name" ] || fail "a circle is not hidden: state $state, «$name»"
+    done <<<"$readable"
+    listen
+    click Adelante
+    expect_writes 0x00 Adelante
+    wait_while_running 5 heard name "Piloto avance adelante: ON" || fail "no change heard when Adelante started: $(cat "$EVENTS")"
+    [ "$(readable_windows | awk -F'\t' '$1 == "Static" && $4 ~ /: ON$/ { print $4 }')" = "Piloto avance adelante: ON" ] ||
+        fail "not the lamp of Adelante alone reads ON: $(readable_windows)"
+    click BitBtn1
+    expect_writes 0x00 Adelante 0x00
+    wait_while_running 5 heard name "Piloto avance adelante: OFF" || fail "no change heard after PARO: $(cat "$EVENTS")"
+    # The events come in the order told: by now every one of both presses has come. (Windows
+    # itself may tell a window text's change once more.)
+    told=$(awk -F'\t' '$1 == "name" && $3 ~ /^Piloto / { print $3 }' "$EVENTS" | uniq)
+    [ "$told" = $'Piloto avance adelante: ON\nPiloto avance adelante: OFF' ] ||
+        fail "not the changes of the lamp of Adelante alone: $(cat "$EVENTS")"
+    "$XCLOSE" "$WID"
+    expect_exit 0
+    ;;
+failed-write-is-read)
+    # The box of a failed write, as a reader meets it: an alert is told as it opens, and it is
+    # an alert named by its title, whose description is the message.
+    start_console_window --deaf
+    listen
+    click Adelante
+    expect_writes 0x00 Adelante
+    wait_box >/dev/null
+    wait_while_running 5 heard alert "$TITLE" || fail "no alert heard: $(cat "$EVENTS")"
+    IFS=$'\t' read -r _ role _ name description <<<"$(accessible ControlGruaErrorBox | head -n1)"
+    [ "$role" = "$ROLE_SYSTEM_ALERT" ] || fail "the box's role is $role, not an alert"
+    [ "$name" = "$TITLE" ] || fail "the box is named «$name»"
+    case "$description" in
+    "No se ha puesto en marcha el avance hacia adelante"*"pulse la parada de emergencia"*) ;;
+    *) fail "the box's description is not its message: «$description»" ;;
+    esac
+    grep -qP "^alert\t$ROLE_SYSTEM_ALERT\t" "$EVENTS" || fail "the alert told is not the box: $(cat "$EVENTS")"
+    # The write failed: the lamp still reads OFF.
+    [ "$(readable_windows | awk -F'\t' '$4 == "Piloto avance adelante: OFF"' | wc -l)" = 1 ] ||
+        fail "the lamp of Adelante does not read OFF after the failed write"
+    "$XCLOSE" "$WID"
+    expect_exit 0
+    ;;
+last-box-tells-its-news)
+    # The all-off at close does not reach the port with forward travel running: the last box
+    # is an alert that says the console ends; a stop that goes through while it is open is news
+    # in the same box, told as an alert again, whose description now says what the port holds.
+    start_console_window --deaf-at 3
+    click Adelante
+    expect_writes 0x00 Adelante
+    listen
+    "$XCLOSE" "$WID"
+    box=$(wait_box)
+    expect_writes 0x00 Adelante 0x00
+    wait_while_running 5 heard alert "$TITLE" || fail "no alert heard: $(cat "$EVENTS")"
+    box_description() { accessible ControlGruaErrorBox | head -n1 | cut -f5; }
+    case "$(box_description)" in
+    "La consola termina ahora. No se han podido apagar los relés"*) ;;
+    *) fail "the last box's description is not its message: «$(box_description)»" ;;
+    esac
+    click BitBtn1
+    expect_writes 0x00 Adelante 0x00 0x00
+    alerts() { [ "$(grep -c "^alert"$'\t'"$ROLE_SYSTEM_ALERT"$'\t' "$EVENTS")" = "$1" ]; }
+    wait_while_running 5 alerts 2 || fail "the stop's news was not told as an alert: $(cat "$EVENTS")"
+    case "$(box_description)" in
+    "El PARO ha llegado al puerto: ahora tiene 0x00"*) ;;
+    *) fail "the box's description does not say what the stop wrote: «$(box_description)»" ;;
+    esac
+    # Closed by its own close button: the window keeps the keyboard, and Return would press the
+    # stop that has it.
+    "$XCLOSE" "$box"
+    expect_exit 1
     ;;
 focus-ring)
     # The focus ring on Traccion Der.: two solid rows 3 and 4 inside the button's top edge, right

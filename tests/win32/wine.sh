@@ -50,18 +50,21 @@ trap wine_cleanup EXIT
 
 # Starts the console. Options: --library standin (the default), foreign (a DLL of that name
 # without the driver's functions) or none; --driver-closed (the library's driver not open);
-# --empty (nothing answers at the address: the library reads 0xFF); -- ARGUMENTS... (the rest
-# goes to the console);
+# --empty (nothing answers at the address: the library reads 0xFF); --deaf (the register keeps
+# what it held: every write but one of the byte already there fails its check); --deaf-at N[,M]
+# (the writes of those numbers, from 1, keep it); -- ARGUMENTS... (the rest goes to the console);
 # --crash-at N (the library crashes the process in its Nth write); --locked (each write holds
 # the library's own lock, which a crash leaves held). A write of a motion hangs for 4 s while the
 # file $WORK/hang exists.
 start_console() {
-    local library=standin driver=open crash_at= locked= empty=
+    local library=standin driver=open crash_at= locked= empty= deaf= deaf_at=
     local arguments=()
     while [ $# -gt 0 ]; do
         case "$1" in
         --library) library=$2; shift 2 ;;
         --empty) empty=1; shift ;;
+        --deaf) deaf=1; shift ;;
+        --deaf-at) deaf_at=$2; shift 2 ;;
         --) shift; arguments=("$@"); break ;;
         --driver-closed) driver=closed; shift ;;
         --crash-at) crash_at=$2; shift 2 ;;
@@ -74,7 +77,8 @@ start_console() {
     # Never the right to raw I/O: without the library the console tries the output instruction.
     INPOUT_STANDIN_LOG=$BOARD_LOG INPOUT_STANDIN_DRIVER=$driver INPOUT_STANDIN_CRASH_AT=$crash_at \
         INPOUT_STANDIN_HANG_FILE=$WORK/hang \
-        INPOUT_STANDIN_LOCKED=$locked INPOUT_STANDIN_EMPTY=$empty \
+        INPOUT_STANDIN_LOCKED=$locked INPOUT_STANDIN_EMPTY=$empty INPOUT_STANDIN_DEAF=$deaf \
+        INPOUT_STANDIN_DEAF_AT=$deaf_at \
         setpriv --pdeathsig TERM --bounding-set -sys_rawio --inh-caps -sys_rawio \
         wine "$APP/control-grua.exe" "${arguments[@]}" 2>"$CONSOLE_ERR" &
     SIM_PID=$!

@@ -84,8 +84,12 @@ std::string TControl::Hint() const
 
 void TControl::SetAccessibleName(const std::string& name)
 {
-    // Qt tells the tools of the change itself.
-    WidgetOf(*this)->setAccessibleName(QString::fromStdString(name));
+    // Qt tells the tools of the change itself, and of the same name set again too: that is no
+    // change, and a reader that speaks changes would speak it.
+    QWidget* widget = WidgetOf(*this);
+    const QString wanted = QString::fromStdString(name);
+    if (widget->accessibleName() != wanted)
+        widget->setAccessibleName(wanted);
 }
 
 std::string TControl::AccessibleName() const

@@ -1,6 +1,7 @@
 #include "toolkit/Controls.h"
 
 #include "toolkit/Forms.h"
+#include "toolkit/win32/Accessible.h"
 #include "toolkit/win32/Glyphs.h"
 #include "toolkit/win32/Native.h"
 #include "toolkit/win32/Scale.h"
@@ -107,6 +108,16 @@ LRESULT CALLBACK GroupBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     return CallClassProcedure(hwnd, message, wParam, lParam);
 }
 
+// A shape without a name of its own is drawing only (a lamp's circle beside the text that names
+// the lamp): assistive tools pass over it.
+AccessibleFacts ShapeFacts(HWND hwnd)
+{
+    AccessibleFacts facts;
+    const TControl* shape = ControlOf(hwnd);
+    facts.invisible = !shape || shape->GetNative().accessibleName.empty();
+    return facts;
+}
+
 // The lamp circles and other shapes, drawn from their state alone.
 LRESULT CALLBACK ShapeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -142,6 +153,11 @@ LRESULT CALLBACK ShapeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
         }
         if (message == WM_ERASEBKGND)
             return 1;
+        if (message == WM_GETOBJECT) {
+            LRESULT answer = 0;
+            if (AnswerGetObject(hwnd, wParam, lParam, ShapeFacts, answer))
+                return answer;
+        }
     } catch (...) {
         ShowCaught();
     }
@@ -283,7 +299,11 @@ std::string TControl::Text() const
 
 void TControl::SetAccessibleName(const std::string& name)
 {
-    native_->accessibleName = Widen(name);
+    // The same name again is no change: a reader that speaks every change would speak it.
+    std::wstring wide = Widen(name);
+    if (wide == native_->accessibleName)
+        return;
+    native_->accessibleName = std::move(wide);
     HWND hwnd = HwndOf(*this);
     SetWindowTextW(hwnd, (native_->accessibleName.empty() ? native_->caption : native_->accessibleName).c_str());
     // A window text set by hand is announced by the system; said once more for the controls

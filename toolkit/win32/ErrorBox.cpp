@@ -3,6 +3,7 @@
 #include "toolkit/win32/Native.h"
 
 #include "toolkit/win32/ErrorBox.h"
+#include "toolkit/win32/Accessible.h"
 #include "toolkit/win32/Scale.h"
 
 #include "toolkit/BoxPlacement.h"
@@ -41,6 +42,24 @@ HFONT MessageFont()
     return font;
 }
 
+std::wstring TextOf(HWND hwnd)
+{
+    std::wstring text(std::size_t(GetWindowTextLengthW(hwnd)) + 1, L'\0');
+    text.resize(std::size_t(GetWindowTextW(hwnd, text.data(), int(text.size()))));
+    return text;
+}
+
+// To a screen reader the box is an alert, named by its title, its message the description that
+// the reader reads with the name when the alert comes.
+AccessibleFacts BoxFacts(HWND hwnd)
+{
+    AccessibleFacts facts;
+    facts.role = ROLE_SYSTEM_ALERT;
+    facts.name = TextOf(hwnd);
+    facts.description = TextOf(GetDlgItem(hwnd, kTextId));
+    return facts;
+}
+
 LRESULT CALLBACK BoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     try {
@@ -58,6 +77,12 @@ LRESULT CALLBACK BoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             DrawIconEx(dc, kMargin, kMargin, LoadIconW(nullptr, icon), kIconSide, kIconSide, 0, nullptr, DI_NORMAL);
             EndPaint(hwnd, &paint);
             return 0;
+        }
+        case WM_GETOBJECT: {
+            LRESULT answer = 0;
+            if (AnswerGetObject(hwnd, wParam, lParam, BoxFacts, answer))
+                return answer;
+            break;
         }
         case WM_CTLCOLORSTATIC:
             SetBkColor(HDC(wParam), GetSysColor(COLOR_BTNFACE));
@@ -208,6 +233,15 @@ void Present(HWND hwnd, bool takeKeyboard)
     NotifyWinEvent(EVENT_SYSTEM_ALERT, hwnd, OBJID_CLIENT, CHILDID_SELF);
 }
 
+// A new message in the open box is news of its own (a stop that went through, or failed, while
+// the last message was open): the reader is told that the box's message changed, and that an
+// alert has come, so that it reads it.
+void Retell(HWND hwnd)
+{
+    NotifyWinEvent(EVENT_OBJECT_DESCRIPTIONCHANGE, hwnd, OBJID_CLIENT, CHILDID_SELF);
+    NotifyWinEvent(EVENT_SYSTEM_ALERT, hwnd, OBJID_CLIENT, CHILDID_SELF);
+}
+
 } // namespace
 
 namespace error_box {
@@ -268,6 +302,8 @@ void Replace(const std::wstring& message, backend::BoxIcon icon)
     wchar_t title[256] = L"";
     GetWindowTextW(box, title, 256);
     SetMessage(box, boxWindow, title, message);
+    if (IsWindowVisible(box))
+        Retell(box);
 }
 
 backend::BoxIcon Icon()

@@ -11,7 +11,8 @@
 // driver that does not answer, while writes of 0 from other threads go through. It keeps the data
 // register as a real port does, and reads it back through Inp32 (and DlPortReadPortUchar): with
 // INPOUT_STANDIN_EMPTY=1 nothing answers at the address (it reads 0xFF, as where the card sits
-// elsewhere), with INPOUT_STANDIN_DEAF=1 the writes leave the register as it was. Built with
+// elsewhere), with INPOUT_STANDIN_DEAF=1 the writes leave the register as it was, and with
+// INPOUT_STANDIN_DEAF_AT=N[,M...] the writes of those numbers (counted from 1) do. Built with
 // STANDIN_ORIGINAL_INTERFACE it exports only Inp32 and Out32, as the first versions of the
 // library do, which many PCs with a parallel port still have.
 
@@ -32,9 +33,27 @@ bool Set(const char* name)
     return value && *value;
 }
 
+// Whether the write just counted leaves the register as it was.
+bool Deaf()
+{
+    if (Set("INPOUT_STANDIN_DEAF"))
+        return true;
+    const char* at = std::getenv("INPOUT_STANDIN_DEAF_AT");
+    while (at && *at) {
+        char* end = nullptr;
+        const long number = std::strtol(at, &end, 10);
+        if (end == at)
+            return false;
+        if (number == writes)
+            return true;
+        at = *end ? end + 1 : end;
+    }
+    return false;
+}
+
 void Latch(unsigned word)
 {
-    if (!Set("INPOUT_STANDIN_DEAF"))
+    if (!Deaf())
         dataRegister = static_cast<unsigned char>(word & 0xFF);
 }
 
