@@ -64,6 +64,11 @@ public:
     void Close();
     bool Visible() const;
 
+    // Tells a screen reader `message` at once, wherever the focus is, and leaves the focus and
+    // the window's look as they are: for a change in the window that the operator's last action
+    // did not land on (a lamp). Each call is told once; the same message again is told again.
+    void Announce(const std::string& message);
+
     void DoCreate();
     // Called by the backend when the window system asks to close; returns whether it may close.
     bool DoClose();

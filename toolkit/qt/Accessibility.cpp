@@ -29,12 +29,32 @@ public:
     }
 };
 
+// What the window tells of a change away from the focus: a notification named by its message.
+// The name is the message itself, not an accessible name of the widget's: setting one would also
+// send a name change, which would say the message a second time where a tool presents those.
+class NotificationAccessible : public QAccessibleWidget {
+public:
+    explicit NotificationAccessible(NotificationWidget* notification)
+        : QAccessibleWidget(notification, QAccessible::Notification)
+    {
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Name)
+            return static_cast<const NotificationWidget*>(widget())->Message();
+        return QAccessibleWidget::text(kind);
+    }
+};
+
 QAccessibleInterface* Factory(const QString&, QObject* object)
 {
     if (auto* box = dynamic_cast<ErrorBox*>(object))
         return new AlertAccessible(box);
     if (auto* shape = dynamic_cast<ShapeWidget*>(object))
         return new ShapeAccessible(shape);
+    if (auto* notification = dynamic_cast<NotificationWidget*>(object))
+        return new NotificationAccessible(notification);
     return nullptr;
 }
 
