@@ -49,6 +49,10 @@ tree() {
 has_object() {
     [ "$(tree | awk -F'\t' -v r="$1" -v n="$2" '$2 == r && $3 == n' | wc -l)" = "${3:-1}" ]
 }
+# What the console told as notifications, one message a line.
+told() {
+    grep -P '^shown\tnotification\t' "$EVENTS" | cut -f3
+}
 heard() { # kind role name
     grep -qxF "$(printf '%s\t%s\t%s' "$1" "$2" "$3")" "$EVENTS"
 }
@@ -63,6 +67,8 @@ start_session_bus
 
 case "$1" in
 names-and-lamps)
+    # Listening from before the start: nothing is told then.
+    start_listening
     start_console_window
     wait_for 15 has_object "push button" "Avance adelante" || fail "the console is not on the accessibility bus: $(tree)"
     for stop in "Paro, tracción" "Paro, pistón neumático"; do
@@ -79,16 +85,37 @@ names-and-lamps)
     ! grep -qP '\tlabel\t(ON|OFF)\t' <<<"$shown" || fail "a lamp's text is an object of its own"
     [ -z "$(awk -F'\t' '$1 > 1 && $3 == ""' <<<"$shown")" ] || fail "a nameless object shows: $(awk -F'\t' '$3 == ""' <<<"$shown")"
 
-    start_listening
     click Adelante
     expect_writes 0x00 Adelante
     wait_for 5 heard name label "Piloto avance adelante: ON" || fail "no change heard when Adelante started"
     has_object label "Piloto avance adelante: ON" || fail "the lamp of Adelante does not say ON"
     [ "$(tree | grep -cP '\tlabel\tPiloto [^\t]+: ON\t')" = 1 ] || fail "more than one lamp says ON"
+    # A screen reader presents a name change only where the focus is, and the focus is on the
+    # button: each change is also told as a notification that appears, one for each command
+    # that changed a lamp, of the lamps it changed.
+    wait_while_running 5 heard shown notification "Piloto avance adelante: ON" || fail "Adelante's lamp was not told: $(told)"
+    click Atras
+    expect_writes 0x00 Adelante Atras
+    wait_while_running 5 heard shown notification "Piloto avance atrás: ON. Piloto avance adelante: OFF" ||
+        fail "the change to Atras was not told in one: $(told)"
     click BitBtn3
-    expect_writes 0x00 Adelante 0x00
-    wait_for 5 heard name label "Piloto avance adelante: OFF" || fail "no change heard after PARO"
+    expect_writes 0x00 Adelante Atras 0x00
+    wait_for 5 heard name label "Piloto avance atrás: OFF" || fail "no change heard after PARO"
     [ "$(tree | grep -cP '\tlabel\tPiloto [^\t]+: OFF\t')" = 8 ] || fail "a lamp is not dark after PARO"
+    wait_while_running 5 heard shown notification "Piloto avance atrás: OFF" || fail "PARO's change was not told: $(told)"
+    click BitBtn3 # changes no lamp
+    click SubirBrazo
+    xdotool key Pause
+    expect_writes 0x00 Adelante Atras 0x00 0x00 SubirBrazo 0x00
+    wait_while_running 5 heard shown notification "Piloto subir brazo: OFF" || fail "Pause's change was not told: $(told)"
+    settle
+    [ "$(told)" = "$(printf '%s\n' "Piloto avance adelante: ON" "Piloto avance atrás: ON. Piloto avance adelante: OFF" \
+        "Piloto avance atrás: OFF" "Piloto subir brazo: ON" "Piloto subir brazo: OFF")" ] ||
+        fail "not told once for each change, and nothing else: $(told)"
+    # The notification takes no focus: only the buttons pressed had it.
+    focused=$(grep -P '^focus\t' "$EVENTS" | cut -f3 | sort -u)
+    [ -z "$(grep -vxF -e "Tracción derecha" -e "Avance adelante" -e "Avance atrás" -e "Paro, tracción" -e "Subir brazo" <<<"$focused")" ] ||
+        fail "the focus went elsewhere: $focused"
     "$XCLOSE" "$WID"
     expect_exit 0
     ;;

@@ -29,22 +29,10 @@ public:
     }
 };
 
-// What the window tells of a change away from the focus: a notification named by its message.
-// The name is the message itself, not an accessible name of the widget's: setting one would also
-// send a name change, which would say the message a second time where a tool presents those.
+// What the window tells of a change away from the focus: a notification, named by its message.
 class NotificationAccessible : public QAccessibleWidget {
 public:
-    explicit NotificationAccessible(NotificationWidget* notification)
-        : QAccessibleWidget(notification, QAccessible::Notification)
-    {
-    }
-
-    QString text(QAccessible::Text kind) const override
-    {
-        if (kind == QAccessible::Name)
-            return static_cast<const NotificationWidget*>(widget())->Message();
-        return QAccessibleWidget::text(kind);
-    }
+    explicit NotificationAccessible(QWidget* notification) : QAccessibleWidget(notification, QAccessible::Notification) {}
 };
 
 QAccessibleInterface* Factory(const QString&, QObject* object)

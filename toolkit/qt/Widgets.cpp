@@ -38,12 +38,12 @@ void NotificationWidget::Tell(const QString& message)
 {
     // Told once the event at hand is done: a button that acts on its press (a stop) acts before
     // Qt gives it the focus, and a screen reader cuts what it says short for what comes next, so
-    // told at once the message would be cut short by the button's own name. Hidden and shown
-    // again, so that the tools hear it appear (ObjectHide, ObjectShow) with the new message, also
-    // when it is the same as the last.
+    // told at once the message would be cut short by the button's own name. Renamed while hidden
+    // (the tools keep a copy of each name, brought up to date by the name change), then shown
+    // again, so that the tools hear it appear with the new message, also when it is the same.
     QTimer::singleShot(0, this, [this, message] {
         hide();
-        message_ = message;
+        setAccessibleName(message);
         show();
     });
 }

@@ -34,10 +34,6 @@ public:
     explicit NotificationWidget(QWidget* parent);
 
     void Tell(const QString& message);
-    const QString& Message() const { return message_; }
-
-private:
-    QString message_;
 };
 
 // A group box that draws its frame and its title only where a repaint reaches them: every
