@@ -2,12 +2,15 @@
 # The console as a screen reader meets it, through AT-SPI on a D-Bus session of the test's own
 # where a screen reader is said to run: every button named in the operator's words, the stops
 # as stops with their group, each lamp one object that names its motion and its state and tells
-# each change, and a failed write's message an alert that takes the keyboard so that it is read.
+# each change, and a failed write's message an alert that takes the keyboard so that it is read;
+# and what the screen reader Orca itself says of all that (its speech log, printed).
 # Usage: accessibility.sh CASE
-# Cases: names-and-lamps failed-write-is-read
+# Cases: names-and-lamps failed-write-is-read orca-says-it
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 
 ATSPI=$(dirname "$0")/atspi.py
+ORCA_SPEECH=$(dirname "$0")/orca_speech.py
+SPEECH=$WORK/speech
 APP_NAME=control-grua
 EVENTS=$WORK/events
 
@@ -60,6 +63,24 @@ start_listening() {
     setsid "$ATSPI" watch "$APP_NAME" >"$EVENTS" 2>"$WORK/watch.err" &
     STARTED+=($!)
     wait_for 10 grep -q '^listening$' "$EVENTS" || fail "the AT-SPI listener did not start"
+}
+
+# Orca, on the test's bus, saying into $SPEECH; ready once it has said its first words.
+start_orca() {
+    mkdir "$WORK/orca-settings"
+    : >"$SPEECH"
+    setsid "$ORCA_SPEECH" "$SPEECH" "$WORK/orca-settings" >"$WORK/orca.out" 2>&1 &
+    ORCA_PID=$!
+    STARTED+=("$ORCA_PID")
+    WAIT_UNTIL_ENDED=$ORCA_PID wait_until 30 test -s "$SPEECH" ||
+        fail "Orca did not start: $(tail -n 20 "$WORK/orca.out")"
+}
+# Whether Orca has said $1 (within one utterance); said_times counts the utterances.
+said() {
+    grep -qF -- "$1" "$SPEECH"
+}
+said_times() {
+    grep -cF -- "$1" "$SPEECH" || true
 }
 
 start_x
@@ -139,6 +160,36 @@ failed-write-is-read)
     wait_for 5 no_message_box || fail "the box outlived its problem"
     "$XCLOSE" "$WID"
     expect_exit 0
+    ;;
+orca-says-it)
+    # Orca 43 beside the console, as an operator who cannot see the screen works it: it names the
+    # button that has the focus, says each lamp's change once as it comes, says nothing of the
+    # lamps at start, and reads the message of a write that failed (the board fails the fourth).
+    start_orca
+    start_console_window --fault write-fails=4
+    wait_while_running 15 said "Tracción derecha push button" || fail "Orca did not name the focused button: $(cat "$SPEECH")"
+    click Adelante
+    expect_writes 0x00 Adelante
+    wait_while_running 10 said "Piloto avance adelante: ON" || fail "Orca did not say that Adelante's lamp lit: $(cat "$SPEECH")"
+    said "Avance adelante push button" || fail "Orca did not name the button pressed: $(cat "$SPEECH")"
+    click BitBtn3
+    expect_writes 0x00 Adelante 0x00
+    wait_while_running 10 said "Piloto avance adelante: OFF" || fail "Orca did not say that PARO darkened the lamp: $(cat "$SPEECH")"
+    click Atras
+    wait_box >/dev/null
+    wait_while_running 10 said "No se ha puesto en marcha el avance hacia atrás" ||
+        fail "Orca did not read the failed write's message: $(cat "$SPEECH")"
+    xdotool key Pause
+    expect_writes 0x00 Adelante 0x00 0x00
+    wait_while_running 5 no_message_box || fail "the box outlived its problem"
+    "$XCLOSE" "$WID"
+    expect_exit 0
+    [ "$(said_times "Piloto avance adelante: ON")" = 1 ] && [ "$(said_times "Piloto avance adelante: OFF")" = 1 ] ||
+        fail "a lamp's change was not said once: $(cat "$SPEECH")"
+    [ "$(grep -m1 -nF Piloto "$SPEECH" | cut -d: -f1)" -gt "$(grep -m1 -nF "Avance adelante push button" "$SPEECH" | cut -d: -f1)" ] ||
+        fail "a lamp was said before the first press: $(cat "$SPEECH")"
+    echo "--- what Orca said"
+    cat "$SPEECH"
     ;;
 *)
     fail "unknown case $1"
