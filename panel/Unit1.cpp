@@ -6,6 +6,8 @@
 #include "toolkit/FormLayout.h"
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 Tfs* fs = nullptr;
 
@@ -22,11 +24,15 @@ void SetSpokenState(const IndicatorLamp& lamp, bool lit)
     lamp.text->SetAccessibleName(lamp.spoken + ": " + (lit ? "ON" : "OFF"));
 }
 
-void SetLook(const IndicatorLamp& lamp, bool lit)
+// Returns whether the lamp changed: what a screen reader is told of it then.
+bool SetLook(const IndicatorLamp& lamp, bool lit)
 {
+    const char* state = lit ? "ON" : "OFF";
+    const bool changed = lamp.text->Text() != state;
     lamp.circle->Brush().SetColor(lit ? kLitColor : kDarkColor);
-    lamp.text->SetText(lit ? "ON" : "OFF");
+    lamp.text->SetText(state);
     SetSpokenState(lamp, lit);
+    return changed;
 }
 
 // "Avance adelante" -> "Piloto avance adelante".
@@ -101,14 +107,30 @@ void Tfs::ExecuteCommand(MachineCommand command)
 
 void Tfs::ShowLamp(const IndicatorLamp& lamp)
 {
-    for (const IndicatorLamp& each : lamps_)
-        SetLook(each, each.circle == lamp.circle);
+    SetLamps(&lamp);
 }
 
 void Tfs::ClearLamps()
 {
-    for (const IndicatorLamp& each : lamps_)
-        SetLook(each, false);
+    SetLamps(nullptr);
+}
+
+void Tfs::SetLamps(const IndicatorLamp* lit)
+{
+    // The lamps that changed are told to a screen reader in one message, the one lit first: a
+    // reader cuts a message short when the next comes, so one message says all of a command,
+    // and a command that changes no lamp says nothing.
+    std::vector<std::string> changes;
+    for (const IndicatorLamp& each : lamps_) {
+        const bool on = lit && each.circle == lit->circle;
+        if (SetLook(each, on))
+            changes.insert(on ? changes.begin() : changes.end(), each.text->AccessibleName());
+    }
+    std::string message;
+    for (const std::string& change : changes)
+        message += (message.empty() ? "" : ". ") + change;
+    if (!message.empty())
+        Announce(message);
 }
 
 void Tfs::FormCreate()

@@ -42,6 +42,9 @@ public:
     void LoopBeat();
 
 private:
+    // Lights `lit` (none where null) and darkens the others.
+    void SetLamps(const IndicatorLamp* lit);
+
     std::array<IndicatorLamp, std::size(LampPairs)> lamps_{};
 };
 

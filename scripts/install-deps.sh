@@ -15,9 +15,10 @@ TEST=(xvfb xdotool imagemagick x11-utils libx11-dev libxfixes-dev libxtst-dev li
 # (qemu-system-x86 alone would otherwise bring some 150 packages); the Windows console needs its
 # compilers (the -win32 ones: the -posix ones link winpthread, whose import of GetTickCount64
 # keeps Windows XP from starting the .exe), the installer's maker, and 32-bit
-# Wine with its fonts (some 240 MB to download).
+# Wine with its fonts (some 240 MB to download); the screen reader Orca, which the tests run with
+# its speech written to a file (its braille helper xbrlapi is not needed).
 TEST_LEAN=(qemu-system-x86 busybox-static
-           g++-mingw-w64-i686-win32 nsis wine wine32:i386 fonts-wine)
+           g++-mingw-w64-i686-win32 nsis wine wine32:i386 fonts-wine orca)
 
 packages=("${BUILD[@]}")
 lean=()

@@ -7,9 +7,9 @@
 #include "support/ConsoleTestMain.h"
 #include "support/MessageBoxWatcher.h"
 #include "toolkit/qt/ErrorBox.h"
+#include "toolkit/qt/Widgets.h"
 
-#include "toolkit/qt/ErrorBox.h"
-
+#include <QAccessible>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -26,6 +26,41 @@ std::vector<MachineCommand> Lit(Motion motion)
 {
     return motion ? std::vector<MachineCommand>{*motion} : std::vector<MachineCommand>{};
 }
+
+// What the console tells a screen reader of its own accord: each notification that appears, by
+// the name its accessible interface gives, in the role that interface gives. Qt tells the tools
+// of an object that appears as it shows it; without a tool running (as here) it tells nothing,
+// so the showing itself is what is watched.
+class ToldToScreenReader : public QObject {
+public:
+    ToldToScreenReader() { QCoreApplication::instance()->installEventFilter(this); }
+
+    // Runs what the event loop holds, so that nothing queued is left untold.
+    QStringList All()
+    {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        return told;
+    }
+
+    QStringList told;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && dynamic_cast<NotificationWidget*>(watched)) {
+            QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(watched);
+            if (shown && shown->role() == QAccessible::Notification)
+                told << shown->text(QAccessible::Name);
+            else
+                told << "(not a notification)";
+            const auto* widget = static_cast<QWidget*>(watched);
+            if (widget->focusPolicy() != Qt::NoFocus || !widget->testAttribute(Qt::WA_TransparentForMouseEvents))
+                told << "(takes the focus or the mouse)";
+        }
+        return false;
+    }
+};
 
 QColor DarkColour()
 {
@@ -101,6 +136,53 @@ private slots:
         QCOMPARE(console.port.Values(), CodesOf({MachineCommand::Adelante, MachineCommand::Atras}));
         QCOMPARE(console.LitLamps(), Lit(MachineCommand::Atras));
         QCOMPARE(console.form->LampOf(MachineCommand::Adelante).text->Text(), std::string("OFF"));
+    }
+
+    // A screen reader presents a name change only where the focus is, and the focus is on the
+    // button pressed: each lamp's change is told as one notification per command, of the lamps
+    // that changed alone (none at start, none for a stop with nothing running), and the focus
+    // stays on the button.
+    void aLampsChangeIsToldOnceWhereverTheFocusIs_data()
+    {
+        QTest::addColumn<QStringList>("buttons");
+        QTest::addColumn<int>("failingPress"); // 1-based; 0: none fails
+        QTest::addColumn<QStringList>("told");
+        QTest::newRow("start") << QStringList{} << 0 << QStringList{};
+        QTest::newRow("a motion") << QStringList{"Adelante"} << 0 << QStringList{"Piloto avance adelante: ON"};
+        QTest::newRow("another motion, the lit one first")
+            << QStringList{"Atras", "TraccionDerecha"} << 0
+            << QStringList{"Piloto avance atrás: ON", "Piloto tracción derecha: ON. Piloto avance atrás: OFF"};
+        QTest::newRow("a stop says the one lamp it darkens")
+            << QStringList{"CierraGarra", "BitBtn5"} << 0
+            << QStringList{"Piloto cerrar garra: ON", "Piloto cerrar garra: OFF"};
+        QTest::newRow("what changes nothing says nothing")
+            << QStringList{"Paro", "SubirBrazo", "SubirBrazo", "BitBtn1", "BitBtn2"} << 0
+            << QStringList{"Piloto subir brazo: ON", "Piloto subir brazo: OFF"};
+        QTest::newRow("a failed write says nothing")
+            << QStringList{"Adelante", "Atras", "BitBtn3"} << 2
+            << QStringList{"Piloto avance adelante: ON", "Piloto avance adelante: OFF"};
+    }
+
+    void aLampsChangeIsToldOnceWhereverTheFocusIs()
+    {
+        QFETCH(QStringList, buttons);
+        QFETCH(int, failingPress);
+        QFETCH(QStringList, told);
+        ToldToScreenReader reader;
+        ConsoleFixture console;
+        QCOMPARE(reader.All(), QStringList{});
+        for (int i = 0; i < buttons.size(); ++i) {
+            if (i + 1 == failingPress) {
+                console.port.failing.insert(console.port.attempts + 1);
+                QTimer::singleShot(0, [] {
+                    if (ErrorBox* box = ErrorBox::Open())
+                        box->close();
+                });
+            }
+            console.Click(buttons[i].toStdString());
+            QCOMPARE(QApplication::focusWidget(), console.Widget(buttons[i].toStdString()));
+        }
+        QCOMPARE(reader.All(), told);
     }
 
     void theSameButtonTwiceWritesTwice()

@@ -64,6 +64,13 @@ public:
     void Close();
     bool Visible() const;
 
+    // Tells a screen reader `message` as soon as the event at hand has been handled, wherever the
+    // focus is, and leaves the focus and the window's look as they are: for a change in the window
+    // away from where the operator acted (a lamp). Each call is told once, the same message again
+    // as well; nothing is told while the window is not shown. On Windows nothing is told beyond
+    // what the changed controls tell of themselves (their window text's name change).
+    void Announce(const std::string& message);
+
     void DoCreate();
     // Called by the backend when the window system asks to close; returns whether it may close.
     bool DoClose();

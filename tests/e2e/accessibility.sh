@@ -3,12 +3,15 @@
 # where a screen reader is said to run: every button named in the operator's words, the stops
 # as stops with their group, each lamp one object that names its motion and its state and tells
 # each change, and a failed write's message an alert that takes the keyboard so that it is read,
-# whose new message (a stop while the console ends) is told too.
+# whose new message (a stop while the console ends) is told too; and what the screen reader Orca
+# itself says of all that (its speech log, printed).
 # Usage: accessibility.sh CASE
-# Cases: names-and-lamps failed-write-is-read last-box-news-is-heard
+# Cases: names-and-lamps failed-write-is-read last-box-news-is-heard orca-says-it
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 
 ATSPI=$(dirname "$0")/atspi.py
+ORCA_SPEECH=$(dirname "$0")/orca_speech.py
+SPEECH=$WORK/speech
 APP_NAME=control-grua
 EVENTS=$WORK/events
 
@@ -50,6 +53,10 @@ tree() {
 has_object() {
     [ "$(tree | awk -F'\t' -v r="$1" -v n="$2" '$2 == r && $3 == n' | wc -l)" = "${3:-1}" ]
 }
+# What the console told as notifications, one message a line.
+told() {
+    grep -P '^shown\tnotification\t' "$EVENTS" | cut -f3
+}
 heard() { # kind role name
     grep -qxF "$(printf '%s\t%s\t%s' "$1" "$2" "$3")" "$EVENTS"
 }
@@ -59,11 +66,31 @@ start_listening() {
     wait_for 10 grep -q '^listening$' "$EVENTS" || fail "the AT-SPI listener did not start"
 }
 
+# Orca, on the test's bus, saying into $SPEECH; ready once it has said its first words.
+start_orca() {
+    mkdir "$WORK/orca-settings"
+    : >"$SPEECH"
+    setsid "$ORCA_SPEECH" "$SPEECH" "$WORK/orca-settings" >"$WORK/orca.out" 2>&1 &
+    ORCA_PID=$!
+    STARTED+=("$ORCA_PID")
+    WAIT_UNTIL_ENDED=$ORCA_PID wait_until 30 test -s "$SPEECH" ||
+        fail "Orca did not start: $(tail -n 20 "$WORK/orca.out")"
+}
+# Whether Orca has said $1 (within one utterance); said_times counts the utterances.
+said() {
+    grep -qF -- "$1" "$SPEECH"
+}
+said_times() {
+    grep -cF -- "$1" "$SPEECH" || true
+}
+
 start_x
 start_session_bus
 
 case "$1" in
 names-and-lamps)
+    # Listening from before the start: nothing is told then.
+    start_listening
     start_console_window
     wait_for 15 has_object "push button" "Avance adelante" || fail "the console is not on the accessibility bus: $(tree)"
     for stop in "Paro, tracción" "Paro, pistón neumático"; do
@@ -80,21 +107,42 @@ names-and-lamps)
     ! grep -qP '\tlabel\t(ON|OFF)\t' <<<"$shown" || fail "a lamp's text is an object of its own"
     [ -z "$(awk -F'\t' '$1 > 1 && $3 == ""' <<<"$shown")" ] || fail "a nameless object shows: $(awk -F'\t' '$3 == ""' <<<"$shown")"
 
-    start_listening
     click Adelante
     expect_writes 0x00 Adelante
     wait_for 5 heard name label "Piloto avance adelante: ON" || fail "no change heard when Adelante started"
     has_object label "Piloto avance adelante: ON" || fail "the lamp of Adelante does not say ON"
     [ "$(tree | grep -cP '\tlabel\tPiloto [^\t]+: ON\t')" = 1 ] || fail "more than one lamp says ON"
+    # A screen reader presents a name change only where the focus is, and the focus is on the
+    # button: each change is also told as a notification that appears, one for each command
+    # that changed a lamp, of the lamps it changed.
+    wait_while_running 5 heard shown notification "Piloto avance adelante: ON" || fail "Adelante's lamp was not told: $(told)"
+    click Atras
+    expect_writes 0x00 Adelante Atras
+    wait_while_running 5 heard shown notification "Piloto avance atrás: ON. Piloto avance adelante: OFF" ||
+        fail "the change to Atras was not told in one: $(told)"
     click BitBtn3
-    expect_writes 0x00 Adelante 0x00
-    wait_for 5 heard name label "Piloto avance adelante: OFF" || fail "no change heard after PARO"
+    expect_writes 0x00 Adelante Atras 0x00
+    wait_for 5 heard name label "Piloto avance atrás: OFF" || fail "no change heard after PARO"
     [ "$(tree | grep -cP '\tlabel\tPiloto [^\t]+: OFF\t')" = 8 ] || fail "a lamp is not dark after PARO"
-    # The events come in the order told: by now every one of both presses has come, and only the
-    # lamp that changed told a change.
-    told=$(awk -F'\t' '$1 == "name" && $3 ~ /^Piloto / { print $3 }' "$EVENTS" | uniq)
-    [ "$told" = $'Piloto avance adelante: ON\nPiloto avance adelante: OFF' ] ||
-        fail "not the changes of the lamp of Adelante alone: $(cat "$EVENTS")"
+    wait_while_running 5 heard shown notification "Piloto avance atrás: OFF" || fail "PARO's change was not told: $(told)"
+    click BitBtn3 # changes no lamp
+    click SubirBrazo
+    xdotool key Pause
+    expect_writes 0x00 Adelante Atras 0x00 0x00 SubirBrazo 0x00
+    wait_while_running 5 heard shown notification "Piloto subir brazo: OFF" || fail "Pause's change was not told: $(told)"
+    settle
+    [ "$(told)" = "$(printf '%s\n' "Piloto avance adelante: ON" "Piloto avance atrás: ON. Piloto avance adelante: OFF" \
+        "Piloto avance atrás: OFF" "Piloto subir brazo: ON" "Piloto subir brazo: OFF")" ] ||
+        fail "not told once for each change, and nothing else: $(told)"
+    # The notification takes no focus: only the buttons pressed had it.
+    focused=$(grep -P '^focus\t' "$EVENTS" | cut -f3 | sort -u)
+    [ -z "$(grep -vxF -e "Tracción derecha" -e "Avance adelante" -e "Avance atrás" -e "Paro, tracción" -e "Subir brazo" <<<"$focused")" ] ||
+        fail "the focus went elsewhere: $focused"
+    # By now every change has come, and only a lamp that changed told a name change.
+    names=$(awk -F'\t' '$1 == "name" && $3 ~ /^Piloto / { print $3 }' "$EVENTS" | uniq | sort)
+    [ "$names" = "$(printf '%s\n' "Piloto avance adelante: OFF" "Piloto avance adelante: ON" "Piloto avance atrás: OFF" \
+        "Piloto avance atrás: ON" "Piloto subir brazo: OFF" "Piloto subir brazo: ON")" ] ||
+        fail "not the changes of the lamps that changed alone: $names"
     "$XCLOSE" "$WID"
     expect_exit 0
     ;;
@@ -135,6 +183,36 @@ last-box-news-is-heard)
         fail "the stop's news in the box was not told: $(cat "$EVENTS")"
     dismiss_box
     expect_exit 1
+    ;;
+orca-says-it)
+    # Orca 43 beside the console, as an operator who cannot see the screen works it: it names the
+    # button that has the focus, says each lamp's change once as it comes, says nothing of the
+    # lamps at start, and reads the message of a write that failed (the board fails the fourth).
+    start_orca
+    start_console_window --fault write-fails=4
+    wait_while_running 15 said "Tracción derecha push button" || fail "Orca did not name the focused button: $(cat "$SPEECH")"
+    click Adelante
+    expect_writes 0x00 Adelante
+    wait_while_running 10 said "Piloto avance adelante: ON" || fail "Orca did not say that Adelante's lamp lit: $(cat "$SPEECH")"
+    said "Avance adelante push button" || fail "Orca did not name the button pressed: $(cat "$SPEECH")"
+    click BitBtn3
+    expect_writes 0x00 Adelante 0x00
+    wait_while_running 10 said "Piloto avance adelante: OFF" || fail "Orca did not say that PARO darkened the lamp: $(cat "$SPEECH")"
+    click Atras
+    wait_box >/dev/null
+    wait_while_running 10 said "No se ha puesto en marcha el avance hacia atrás" ||
+        fail "Orca did not read the failed write's message: $(cat "$SPEECH")"
+    xdotool key Pause
+    expect_writes 0x00 Adelante 0x00 0x00
+    wait_while_running 5 no_message_box || fail "the box outlived its problem"
+    "$XCLOSE" "$WID"
+    expect_exit 0
+    [ "$(said_times "Piloto avance adelante: ON")" = 1 ] && [ "$(said_times "Piloto avance adelante: OFF")" = 1 ] ||
+        fail "a lamp's change was not said once: $(cat "$SPEECH")"
+    [ "$(grep -m1 -nF Piloto "$SPEECH" | cut -d: -f1)" -gt "$(grep -m1 -nF "Avance adelante push button" "$SPEECH" | cut -d: -f1)" ] ||
+        fail "a lamp was said before the first press: $(cat "$SPEECH")"
+    echo "--- what Orca said"
+    cat "$SPEECH"
     ;;
 *)
     fail "unknown case $1"

@@ -3,8 +3,9 @@
 
   atspi.py tree APP      one line per object of the application APP that is showing:
                          depth, role, name, states (focused, active), tab-separated
-  atspi.py watch APP     prints each name change and focus gain of APP's objects as it comes,
-                         "name<TAB>role<TAB>new name" or "focus<TAB>role<TAB>name", until killed
+  atspi.py watch APP     prints each name change, focus gain and appearance of APP's objects as
+                         it comes, "name<TAB>role<TAB>new name", "focus<TAB>role<TAB>name" or
+                         "shown<TAB>role<TAB>name", until killed
 """
 import sys
 
@@ -49,11 +50,13 @@ def watch(name):
                 print(f"name\t{source.getRoleName()}\t{source.name}", flush=True)
             elif event.type.startswith("object:state-changed:focused") and event.detail1:
                 print(f"focus\t{source.getRoleName()}\t{source.name}", flush=True)
+            elif event.type.startswith("object:state-changed:showing") and event.detail1:
+                print(f"shown\t{source.getRoleName()}\t{source.name}", flush=True)
         except Exception:  # an object gone before it was asked about
             pass
 
     pyatspi.Registry.registerEventListener(heard, "object:property-change:accessible-name",
-                                           "object:state-changed:focused")
+                                           "object:state-changed:focused", "object:state-changed:showing")
     print("listening", flush=True)
     pyatspi.Registry.start()
 

@@ -29,12 +29,20 @@ public:
     }
 };
 
+// What the window tells of a change away from the focus: a notification, named by its message.
+class NotificationAccessible : public QAccessibleWidget {
+public:
+    explicit NotificationAccessible(QWidget* notification) : QAccessibleWidget(notification, QAccessible::Notification) {}
+};
+
 QAccessibleInterface* Factory(const QString&, QObject* object)
 {
     if (auto* box = dynamic_cast<ErrorBox*>(object))
         return new AlertAccessible(box);
     if (auto* shape = dynamic_cast<ShapeWidget*>(object))
         return new ShapeAccessible(shape);
+    if (auto* notification = dynamic_cast<NotificationWidget*>(object))
+        return new NotificationAccessible(notification);
     return nullptr;
 }
 

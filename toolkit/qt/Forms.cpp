@@ -48,6 +48,21 @@ void TForm::SetIcon(const EmbeddedFile& bitmap)
     WidgetOf(*this)->setWindowIcon(IconFromBitmap(bitmap));
 }
 
+void TForm::Announce(const std::string& message)
+{
+    // Made with the first message. Found by its class, not with findChild: without a meta-object
+    // of its own, findChild would take any widget of the window for it.
+    QWidget* window = WidgetOf(*this);
+    NotificationWidget* notification = nullptr;
+    for (QObject* child : window->children()) {
+        if ((notification = dynamic_cast<NotificationWidget*>(child)))
+            break;
+    }
+    if (!notification)
+        notification = new NotificationWidget(window);
+    notification->Tell(QString::fromStdString(message));
+}
+
 void TForm::SetTabOrder(const std::vector<TControl*>& chain)
 {
     tabChain_ = chain;

@@ -3,6 +3,7 @@
 #include "toolkit/Backend.h"
 #include "toolkit/Forms.h"
 #include "toolkit/InputAge.h"
+#include "toolkit/qt/Accessibility.h"
 #include "toolkit/qt/KeyRepeat.h"
 #include "toolkit/qt/Native.h"
 
@@ -15,6 +16,7 @@
 #include <QPointer>
 #include <QStyleOptionGroupBox>
 #include <QStylePainter>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -22,6 +24,29 @@
 #include <cmath>
 
 ShapeWidget::ShapeWidget(const TShape& shape, QWidget* parent) : QWidget(parent), shape_(shape) {}
+
+NotificationWidget::NotificationWidget(QWidget* parent) : QWidget(parent)
+{
+    InstallAccessibleInterfaces();
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+    setGeometry(0, 0, 0, 0);
+    hide();
+}
+
+void NotificationWidget::Tell(const QString& message)
+{
+    // Told once the event at hand is done: a button that acts on its press (a stop) acts before
+    // Qt gives it the focus, and a screen reader cuts what it says short for what comes next, so
+    // told at once the message would be cut short by the button's own name. Renamed while hidden
+    // (the tools keep a copy of each name, brought up to date by the name change), then shown
+    // again, so that the tools hear it appear with the new message, also when it is the same.
+    QTimer::singleShot(0, this, [this, message] {
+        hide();
+        setAccessibleName(message);
+        show();
+    });
+}
 
 namespace {
 

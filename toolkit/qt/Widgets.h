@@ -24,6 +24,18 @@ private:
     const TShape& shape_;
 };
 
+// What the window tells a screen reader of a change the focus is not on. A screen reader presents
+// a name change only for the object that has the focus, but a notification whenever one appears:
+// so this is an object in the role of a notification, holding the last message and shown anew
+// for each one. It takes no focus, no input and no room, and draws nothing; until the first
+// message it stays hidden, so a tool's walk through the window does not meet an empty one.
+class NotificationWidget : public QWidget {
+public:
+    explicit NotificationWidget(QWidget* parent);
+
+    void Tell(const QString& message);
+};
+
 // A group box that draws its frame and its title only where a repaint reaches them: every
 // repaint of a control inside repaints the box behind it, a lamp's on every click, and the title
 // is the costly part to measure and shape.

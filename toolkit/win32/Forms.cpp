@@ -340,6 +340,12 @@ void TForm::Show()
     UpdateWindow(hwnd);
 }
 
+void TForm::Announce(const std::string&)
+{
+    // Not told beyond what the controls tell: the changed control's window text, which Windows
+    // reports as a name change of that control.
+}
+
 void TForm::FitOuterSize()
 {
     // Nothing to fit: Windows took the outer size when the window was placed.
