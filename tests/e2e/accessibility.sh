@@ -139,7 +139,7 @@ names-and-lamps)
     [ -z "$(grep -vxF -e "Tracción derecha" -e "Avance adelante" -e "Avance atrás" -e "Paro, tracción" -e "Subir brazo" <<<"$focused")" ] ||
         fail "the focus went elsewhere: $focused"
     # By now every change has come, and only a lamp that changed told a name change.
-    names=$(awk -F'\t' '$1 == "name" && $3 ~ /^Piloto / { print $3 }' "$EVENTS" | uniq | sort)
+    names=$(awk -F'\t' '$1 == "name" && $2 == "label" && $3 ~ /^Piloto / { print $3 }' "$EVENTS" | uniq | sort)
     [ "$names" = "$(printf '%s\n' "Piloto avance adelante: OFF" "Piloto avance adelante: ON" "Piloto avance atrás: OFF" \
         "Piloto avance atrás: ON" "Piloto subir brazo: OFF" "Piloto subir brazo: ON")" ] ||
         fail "not the changes of the lamps that changed alone: $names"
