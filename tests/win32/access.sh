@@ -114,7 +114,8 @@ dpi-144)
 lamps-are-heard)
     # Each lamp as a reader reads it, from a process of its own: its text window named for its
     # motion and its state, its circle hidden; a press tells the change of each lamp that
-    # changed, and of no other.
+    # changed, and of no other, and tells it again in one alert that a reader speaks wherever the
+    # focus is: an object of the alert role named by the changes.
     start_console_window
     readable=$(readable_windows)
     [ "$(awk -F'\t' '$1 == "Static" && $4 ~ /^Piloto .+: OFF$/' <<<"$readable" | wc -l)" = 8 ] ||
@@ -124,20 +125,35 @@ lamps-are-heard)
         [ "$class" = ControlGruaShape ] || continue
         (( 0x$state & STATE_SYSTEM_INVISIBLE )) && [ -z "$name" ] || fail "a circle is not hidden: state $state, «$name»"
     done <<<"$readable"
+    # Nothing was told at start-up: the window that tells is made with the first message.
+    ! grep -q '^ControlGruaAnnouncement' <<<"$readable" || fail "something was told at start-up: $readable"
     listen
+    # The alerts heard, one line each: role, name.
+    alerts() { awk -F'\t' '$1 == "alert" { print $2 "\t" $3 }' "$EVENTS"; }
+    alerted() { [ "$(alerts)" = "$(printf "$ROLE_SYSTEM_ALERT\t%s\n" "$@")" ]; }
     click Adelante
     expect_writes 0x00 Adelante
     wait_while_running 5 heard name "Piloto avance adelante: ON" || fail "no change heard when Adelante started: $(cat "$EVENTS")"
     [ "$(readable_windows | awk -F'\t' '$1 == "Static" && $4 ~ /: ON$/ { print $4 }')" = "Piloto avance adelante: ON" ] ||
         fail "not the lamp of Adelante alone reads ON: $(readable_windows)"
+    wait_while_running 5 alerted "Piloto avance adelante: ON" || fail "Adelante's change was not told as one alert: $(alerts)"
+    click Atras
+    expect_writes 0x00 Adelante Atras
+    wait_while_running 5 alerted "Piloto avance adelante: ON" "Piloto avance atrás: ON. Piloto avance adelante: OFF" ||
+        fail "Atras's changes were not told as one alert: $(alerts)"
     click BitBtn1
-    expect_writes 0x00 Adelante 0x00
-    wait_while_running 5 heard name "Piloto avance adelante: OFF" || fail "no change heard after PARO: $(cat "$EVENTS")"
-    # The events come in the order told: by now every one of both presses has come. (Windows
+    expect_writes 0x00 Adelante Atras 0x00
+    wait_while_running 5 heard name "Piloto avance atrás: OFF" || fail "no change heard after PARO: $(cat "$EVENTS")"
+    wait_while_running 5 alerted "Piloto avance adelante: ON" "Piloto avance atrás: ON. Piloto avance adelante: OFF" \
+        "Piloto avance atrás: OFF" || fail "the stop's change was not told as one alert: $(alerts)"
+    # The events come in the order told: by now every one of the presses has come. (Windows
     # itself may tell a window text's change once more.)
-    told=$(awk -F'\t' '$1 == "name" && $3 ~ /^Piloto / { print $3 }' "$EVENTS" | uniq)
-    [ "$told" = $'Piloto avance adelante: ON\nPiloto avance adelante: OFF' ] ||
-        fail "not the changes of the lamp of Adelante alone: $(cat "$EVENTS")"
+    told=$(awk -F'\t' '$1 == "name" && $3 ~ /^Piloto / { print $3 }' "$EVENTS" | sort | uniq)
+    [ "$told" = $'Piloto avance adelante: OFF\nPiloto avance adelante: ON\nPiloto avance atrás: OFF\nPiloto avance atrás: ON' ] ||
+        fail "not the changes of the lamps of Adelante and Atras alone: $(cat "$EVENTS")"
+    # One window tells every message, made once.
+    [ "$(readable_windows | awk -F'\t' '$1 == "ControlGruaAnnouncement"' | wc -l)" = 1 ] ||
+        fail "not one window that tells: $(readable_windows)"
     "$XCLOSE" "$WID"
     expect_exit 0
     ;;
@@ -193,6 +209,8 @@ last-box-tells-its-news)
     # stop that has it.
     "$XCLOSE" "$box"
     expect_exit 1
+    # The lamp's change was not told on top of the box's news, which a reader would cut short.
+    ! grep -qP "^alert\t$ROLE_SYSTEM_ALERT\tPiloto " "$EVENTS" || fail "a lamp's alert came over the box's news: $(cat "$EVENTS")"
     ;;
 focus-ring)
     # The focus ring on Traccion Der.: two solid rows 3 and 4 inside the button's top edge, right

@@ -1,6 +1,7 @@
 #include "toolkit/Forms.h"
 
 #include "toolkit/Backend.h"
+#include "toolkit/win32/Announcement.h"
 #include "toolkit/win32/ErrorBox.h"
 
 #include "toolkit/win32/Glyphs.h"
@@ -340,10 +341,10 @@ void TForm::Show()
     UpdateWindow(hwnd);
 }
 
-void TForm::Announce(const std::string&)
+void TForm::Announce(const std::string& message)
 {
-    // Not told beyond what the controls tell: the changed control's window text, which Windows
-    // reports as a name change of that control.
+    if (Visible())
+        TellScreenReaders(HwndOf(*this), Widen(message));
 }
 
 void TForm::FitOuterSize()
