@@ -67,8 +67,8 @@ public:
     // Tells a screen reader `message` as soon as the event at hand has been handled, wherever the
     // focus is, and leaves the focus and the window's look as they are: for a change in the window
     // away from where the operator acted (a lamp). Each call is told once, the same message again
-    // as well; nothing is told while the window is not shown. On Windows nothing is told while a
-    // message box is still open once the event has been handled: the box's own news is told then.
+    // as well; nothing is told while the window is not shown, nor while a message box is still
+    // open once the event has been handled: the box's own news is told then.
     void Announce(const std::string& message);
 
     void DoCreate();

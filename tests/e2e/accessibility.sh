@@ -169,7 +169,7 @@ failed-write-is-read)
     ;;
 last-box-news-is-heard)
     # The all-off at close does not reach the port with forward travel running: a stop that goes
-    # through while the last box is open changes the box's message, and the change is told.
+    # through while the last box is open changes the box's message, and the change is told, alone.
     start_console_window --fault write-fails=3
     wait_for 15 has_object "push button" "Avance adelante" || fail "the console is not on the accessibility bus"
     click Adelante
@@ -181,6 +181,9 @@ last-box-news-is-heard)
     expect_writes 0x00 Adelante 0x00
     wait_while_running 5 grep -qP '^name\tlabel\tEl PARO ha llegado al puerto: ahora tiene 0x00' "$EVENTS" ||
         fail "the stop's news in the box was not told: $(cat "$EVENTS")"
+    # The lamp that went dark says nothing over the box's news, which says more.
+    settle
+    [ -z "$(told)" ] || fail "a lamp's change was told over the box's news: $(told)"
     dismiss_box
     expect_exit 1
     ;;

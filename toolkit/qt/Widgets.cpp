@@ -4,6 +4,7 @@
 #include "toolkit/Forms.h"
 #include "toolkit/InputAge.h"
 #include "toolkit/qt/Accessibility.h"
+#include "toolkit/qt/ErrorBox.h"
 #include "toolkit/qt/KeyRepeat.h"
 #include "toolkit/qt/Native.h"
 
@@ -42,6 +43,11 @@ void NotificationWidget::Tell(const QString& message)
     // (the tools keep a copy of each name, brought up to date by the name change), then shown
     // again, so that the tools hear it appear with the new message, also when it is the same.
     QTimer::singleShot(0, this, [this, message] {
+        // A box that is still open once the command is done has just told its own news (a stop
+        // that went through while the last box was open): a reader would cut that short for this
+        // message, which says less.
+        if (ErrorBox::Open())
+            return;
         hide();
         setAccessibleName(message);
         show();
