@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <linux/ppdev.h>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -54,12 +55,26 @@ bool AlwaysAnswered(int signal)
 constexpr int kPausesForWriters = 400; // 2 s: longer than the slowest write the board makes
 constexpr int kPausesForOwnWrite = 200; // 1 s
 
+// The real-time priority of the net's threads where the system grants one: above the interface's
+// threads, which the toolkit raises to the lowest real-time priority (1), and only where this one
+// is granted as well; below the kernel's own interrupt threads (50).
+constexpr int kNetPriority = 2;
+
 // A stack overflow leaves no room for the handler on the thread's own stack.
 alignas(16) char alternateStack[64 * 1024];
 
 pid_t ThreadId()
 {
     return static_cast<pid_t>(syscall(SYS_gettid));
+}
+
+// A net thread's priority is never handed on: whatever it might start runs at the normal policy.
+void KeepPriorityFromChildren()
+{
+    int policy = 0;
+    sched_param priority{};
+    if (pthread_getschedparam(pthread_self(), &policy, &priority) == 0 && policy != SCHED_OTHER)
+        sched_setscheduler(0, policy | SCHED_RESET_ON_FORK, &priority);
 }
 
 // Opens the port afresh, claims it, puts 0 on it and gives it back: the port was given up when
@@ -107,6 +122,7 @@ std::atomic<bool> lastWriteMade{false};
 
 void* Writer(void*)
 {
+    KeepPriorityFromChildren();
     for (;;) {
         unsigned char request;
         const ssize_t got = read(writerChannel[0], &request, 1);
@@ -121,19 +137,36 @@ void* Writer(void*)
 }
 
 // Starts one of the net's own threads, with every signal blocked from its first instruction, so
-// that no signal meant for the program is ever handled there.
+// that no signal meant for the program is ever handled there. Where the system grants it, the
+// thread runs from its first instruction at the net's real-time priority, above the interface's
+// threads: an interface thread that spins at its own real-time priority on the same core would
+// otherwise keep the watchdog and the writer from ever running. Where it is not granted, the
+// thread starts with the normal policy.
 bool StartNetThread(void* (*body)(void*))
 {
     sigset_t all, previous;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &previous);
     pthread_t thread;
-    const bool started = pthread_create(&thread, nullptr, body, nullptr) == 0;
+    pthread_attr_t outranking;
+    bool started = false;
+    if (pthread_attr_init(&outranking) == 0) {
+        sched_param priority{};
+        priority.sched_priority = kNetPriority;
+        if (pthread_attr_setinheritsched(&outranking, PTHREAD_EXPLICIT_SCHED) == 0 &&
+            pthread_attr_setschedpolicy(&outranking, SCHED_FIFO) == 0 &&
+            pthread_attr_setschedparam(&outranking, &priority) == 0)
+            started = pthread_create(&thread, &outranking, body, nullptr) == 0;
+        pthread_attr_destroy(&outranking);
+    }
+    if (!started)
+        started = pthread_create(&thread, nullptr, body, nullptr) == 0;
     if (started)
         pthread_detach(thread);
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     return started;
 }
+
 
 void StartWriter()
 {
@@ -221,6 +254,7 @@ void OnCrash(int signal)
 // second at what the loop, the display and a request to end have told the net.
 void* Watchdog(void*)
 {
+    KeepPriorityFromChildren();
     for (;;) {
         const timespec look{0, 100'000'000};
         nanosleep(&look, nullptr);
