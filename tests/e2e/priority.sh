@@ -5,7 +5,8 @@
 # spins at its priority on the one core the console has still leaves the watchdog to stop the
 # machine, and the system's limit on real-time CPU time then ends the console.
 # Usage: priority.sh CASE
-# Cases: granted-by-the-right by-the-limit spinning-interface
+# Cases: granted-by-the-right by-the-limit
+# Unsanitized cases: spinning-interface
 source "$(dirname "$0")/lib.sh"
 
 # "POLICY PRIORITY" of thread $1, as chrt names them ("SCHED_RR|SCHED_RESET_ON_FORK 1").
