@@ -117,6 +117,9 @@ spinning-interface)
     export INTERFACE_SPIN_FILE=$WORK/spin
     LD_PRELOAD=$INTERFACE_SPIN start_moving
     [ "$(policy_of "$CONSOLE_PID")" = "$RAISED" ] || fail "the interface thread is not raised: $(policy_of "$CONSOLE_PID")"
+    # The board answers the console's writes from a process of the normal policy, where the real
+    # port would answer on the writing thread itself: it needs a core besides the console's.
+    [ "$(nproc)" -ge 2 ] || { echo "SKIP: the board needs a core besides the console's"; exit 77; }
     core=$(taskset -c -p "$CONSOLE_PID" | sed 's/.*: //; s/.*[,-]//')
     taskset -a -c -p "$core" "$CONSOLE_PID" >/dev/null
     touch "$INTERFACE_SPIN_FILE"
