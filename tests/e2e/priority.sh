@@ -111,32 +111,40 @@ by-the-limit)
 spinning-interface)
     # The interface thread spins at its real-time priority on the one core the console is left:
     # the watchdog, above it, still puts 0 on the port within its 2 s for a loop that has not come
-    # round, and the system's limit on real-time CPU time ends the console about a second later,
-    # by SIGXCPU, leaving the core to everything else.
+    # round, and the system's limit on real-time CPU time then ends the console, leaving the core
+    # to everything else: at 3 s by SIGXCPU, or where the parent left SIGXCPU ignored, at 4 s by
+    # SIGKILL.
     grants_real_time || { echo "SKIP: no real-time priority is granted here"; exit 77; }
-    export INTERFACE_SPIN_FILE=$WORK/spin
-    LD_PRELOAD=$INTERFACE_SPIN start_moving
-    [ "$(policy_of "$CONSOLE_PID")" = "$RAISED" ] || fail "the interface thread is not raised: $(policy_of "$CONSOLE_PID")"
     # The board answers the console's writes from a process of the normal policy, where the real
     # port would answer on the writing thread itself: it needs a core besides the console's.
     [ "$(nproc)" -ge 2 ] || { echo "SKIP: the board needs a core besides the console's"; exit 77; }
-    core=$(taskset -c -p "$CONSOLE_PID" | sed 's/.*: //; s/.*[,-]//')
-    taskset -a -c -p "$core" "$CONSOLE_PID" >/dev/null
-    touch "$INTERFACE_SPIN_FILE"
-    wait_while_running 5 test -s "$INTERFACE_SPIN_FILE.started" || fail "the interface thread did not begin to spin"
-    spun=$(cat "$INTERFACE_SPIN_FILE.started")
     last_write_is_zero() { [ "$(writes | awk '{print $NF}')" = 0x00 ] && [ "$(write_count)" -ge 3 ]; }
-    wait_for 10 last_write_is_zero || fail "relays got [$(writes)]: no 0x00 after the interface began to spin"
-    zero_at=$(grep '^write ' "$BOARD_LOG" | tail -n1 | awk '{print $NF}')
-    took=$(awk -v a="$spun" -v b="$zero_at" 'BEGIN {printf "%.2f", b - a}')
-    # The watchdog's 2 s, its look each tenth of a second and the board's answer, and before the
-    # limit's end at 3 s, which would put its own 0 on the port.
-    awk -v t="$took" -v s="$SLOWNESS" 'BEGIN {exit !(t <= 2.6 * s)}' ||
-        fail "the 0x00 came $took s after the interface began to spin: not the watchdog's"
-    echo "the watchdog's 0x00 came $took s after the interface began to spin"
-    expect_exit 152
-    grep -qx "signal 24" "$BOARD_LOG" || fail "the board did not see the console end by SIGXCPU: $(tail -n3 "$BOARD_LOG")"
-    expect_writes 0x00 Adelante 0x00
+    for row in "answered 152 24" "ignored 137 9"; do
+        read -r xcpu status signal <<<"$row"
+        BOARD_LOG=$WORK/board-$xcpu.log CONSOLE_ERR=$WORK/console-$xcpu.err
+        export INTERFACE_SPIN_FILE=$WORK/spin-$xcpu
+        options=()
+        [ "$xcpu" = ignored ] && options=(--ignore XCPU)
+        LD_PRELOAD=$INTERFACE_SPIN start_moving "${options[@]}"
+        [ "$(policy_of "$CONSOLE_PID")" = "$RAISED" ] || fail "the interface thread is not raised: $(policy_of "$CONSOLE_PID")"
+        core=$(taskset -c -p "$CONSOLE_PID" | sed 's/.*: //; s/.*[,-]//')
+        taskset -a -c -p "$core" "$CONSOLE_PID" >/dev/null
+        touch "$INTERFACE_SPIN_FILE"
+        wait_while_running 5 test -s "$INTERFACE_SPIN_FILE.started" || fail "the interface thread did not begin to spin"
+        spun=$(cat "$INTERFACE_SPIN_FILE.started")
+        wait_for 10 last_write_is_zero || fail "relays got [$(writes)]: no 0x00 after the interface began to spin"
+        zero_at=$(grep '^write ' "$BOARD_LOG" | tail -n1 | awk '{print $NF}')
+        took=$(awk -v a="$spun" -v b="$zero_at" 'BEGIN {printf "%.2f", b - a}')
+        # The watchdog's 2 s, its look each tenth of a second and the board's answer, and before
+        # the limit's end at 3 s, which would put its own 0 on the port.
+        awk -v t="$took" -v s="$SLOWNESS" 'BEGIN {exit !(t <= 2.6 * s)}' ||
+            fail "SIGXCPU $xcpu: the 0x00 came $took s after the interface began to spin: not the watchdog's"
+        echo "SIGXCPU $xcpu: the watchdog's 0x00 came $took s after the interface began to spin"
+        expect_exit "$status"
+        grep -qx "signal $signal" "$BOARD_LOG" ||
+            fail "SIGXCPU $xcpu: the board did not see the console end by signal $signal: $(tail -n3 "$BOARD_LOG")"
+        expect_writes 0x00 Adelante 0x00
+    done
     ;;
 *)
     fail "unknown case $1"
