@@ -8,6 +8,7 @@
 #include <pthread.h>
 #include <sched.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -68,9 +69,12 @@ pid_t ThreadId()
     return static_cast<pid_t>(syscall(SYS_gettid));
 }
 
-// A net thread's priority is never handed on: whatever it might start runs at the normal policy.
-void KeepPriorityFromChildren()
+// The first steps of each of the net's threads: a name that tells it apart in the system's
+// listings (at most 15 characters; set from the thread itself, with no file call), and a priority
+// that is never handed on: whatever it might start runs at the normal policy.
+void BeginNetThread(const char* name)
 {
+    prctl(PR_SET_NAME, name);
     int policy = 0;
     sched_param priority{};
     if (pthread_getschedparam(pthread_self(), &policy, &priority) == 0 && policy != SCHED_OTHER)
@@ -122,7 +126,7 @@ std::atomic<bool> lastWriteMade{false};
 
 void* Writer(void*)
 {
-    KeepPriorityFromChildren();
+    BeginNetThread("net-writer");
     for (;;) {
         unsigned char request;
         const ssize_t got = read(writerChannel[0], &request, 1);
@@ -140,8 +144,8 @@ void* Writer(void*)
 // that no signal meant for the program is ever handled there. Where the system grants it, the
 // thread runs from its first instruction at the net's real-time priority, above the interface's
 // threads: an interface thread that spins at its own real-time priority on the same core would
-// otherwise keep the watchdog and the writer from ever running. Where it is not granted, the
-// thread starts with the normal policy.
+// otherwise keep the watchdog and the writer waiting for as long as it spins. Where it is not
+// granted, the thread starts with the normal policy.
 bool StartNetThread(void* (*body)(void*))
 {
     sigset_t all, previous;
@@ -166,7 +170,6 @@ bool StartNetThread(void* (*body)(void*))
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     return started;
 }
-
 
 void StartWriter()
 {
@@ -254,7 +257,7 @@ void OnCrash(int signal)
 // second at what the loop, the display and a request to end have told the net.
 void* Watchdog(void*)
 {
-    KeepPriorityFromChildren();
+    BeginNetThread("net-watchdog");
     for (;;) {
         const timespec look{0, 100'000'000};
         nanosleep(&look, nullptr);

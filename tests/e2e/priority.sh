@@ -40,8 +40,11 @@ expect_raised() {
     grep -qxF "main $RAISED" <<<"$policies" || fail "the interface thread is not raised: [$(paste -sd'|' <<<"$policies")]"
     grep -qxF "QXcbEventQueue $RAISED" <<<"$policies" ||
         fail "Qt's display reader is not raised: [$(paste -sd'|' <<<"$policies")]"
+    for net in net-watchdog net-writer; do
+        grep -qxF "$net $WATCHER" <<<"$policies" || fail "$net is not above the interface: [$(paste -sd'|' <<<"$policies")]"
+    done
     [ "$(grep -cF " $WATCHER" <<<"$policies")" = 2 ] ||
-        fail "not exactly the watchdog and the writer above the interface: [$(paste -sd'|' <<<"$policies")]"
+        fail "not only the watchdog and the writer above the interface: [$(paste -sd'|' <<<"$policies")]"
     grep -vF -e " $RAISED" -e " $WATCHER" <<<"$policies" | grep -vq ' SCHED_OTHER 0$' &&
         fail "another thread runs at a raised policy: [$(paste -sd'|' <<<"$policies")]"
     [ "$(rttime_of "$1")" = "3000000 4000000" ] || fail "real-time CPU time limited to [$(rttime_of "$1")], not 3 s and 4 s"
@@ -51,6 +54,10 @@ expect_not_raised() {
     local policies
     policies=$(thread_policies "$1")
     grep -vq ' SCHED_OTHER 0$' <<<"$policies" && fail "a thread runs at a raised policy: [$(paste -sd'|' <<<"$policies")]"
+    # The net's threads are there all the same, started at the normal policy.
+    for net in net-watchdog net-writer; do
+        grep -q "^$net " <<<"$policies" || fail "no $net thread: [$(paste -sd'|' <<<"$policies")]"
+    done
     [ "$(rttime_of "$1")" = "$(rttime_of $$)" ] || fail "real-time CPU time limit changed to [$(rttime_of "$1")]"
 }
 
