@@ -6,7 +6,9 @@
 #include <fcntl.h>
 #include <linux/ppdev.h>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -60,12 +62,29 @@ bool AlwaysAnswered(int signal)
 constexpr int kPausesForWriters = 400; // 2 s: longer than the slowest write the board makes
 constexpr int kPausesForOwnWrite = 200; // 1 s
 
+// The real-time priority of the net's threads where the system grants one: above the interface's
+// threads, which the toolkit raises to the lowest real-time priority (1), and only where this one
+// is granted as well; below the kernel's own interrupt threads (50).
+constexpr int kNetPriority = 2;
+
 // A stack overflow leaves no room for the handler on the thread's own stack.
 alignas(16) char alternateStack[64 * 1024];
 
 pid_t ThreadId()
 {
     return static_cast<pid_t>(syscall(SYS_gettid));
+}
+
+// The first steps of each of the net's threads: a name that tells it apart in the system's
+// listings (at most 15 characters; set from the thread itself, with no file call), and a priority
+// that is never handed on: whatever it might start runs at the normal policy.
+void BeginNetThread(const char* name)
+{
+    prctl(PR_SET_NAME, name);
+    int policy = 0;
+    sched_param priority{};
+    if (pthread_getschedparam(pthread_self(), &policy, &priority) == 0 && policy != SCHED_OTHER)
+        sched_setscheduler(0, policy | SCHED_RESET_ON_FORK, &priority);
 }
 
 // Opens the port afresh, claims it, puts 0 on it and gives it back: the port was given up when
@@ -114,6 +133,7 @@ std::atomic<bool> lastWriteMade{false};
 void* Writer(void*)
 {
     writerThread.store(ThreadId());
+    BeginNetThread("net-writer");
     for (;;) {
         unsigned char request;
         const ssize_t got = read(writerChannel[0], &request, 1);
@@ -128,14 +148,30 @@ void* Writer(void*)
 }
 
 // Starts one of the net's own threads, with every signal blocked from its first instruction, so
-// that no signal meant for the program is ever handled there.
+// that no signal meant for the program is ever handled there. Where the system grants it, the
+// thread runs from its first instruction at the net's real-time priority, above the interface's
+// threads: an interface thread that spins at its own real-time priority on the same core would
+// otherwise keep the watchdog and the writer waiting for as long as it spins. Where it is not
+// granted, the thread starts with the normal policy.
 bool StartNetThread(void* (*body)(void*))
 {
     sigset_t all, previous;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &previous);
     pthread_t thread;
-    const bool started = pthread_create(&thread, nullptr, body, nullptr) == 0;
+    pthread_attr_t outranking;
+    bool started = false;
+    if (pthread_attr_init(&outranking) == 0) {
+        sched_param priority{};
+        priority.sched_priority = kNetPriority;
+        if (pthread_attr_setinheritsched(&outranking, PTHREAD_EXPLICIT_SCHED) == 0 &&
+            pthread_attr_setschedpolicy(&outranking, SCHED_FIFO) == 0 &&
+            pthread_attr_setschedparam(&outranking, &priority) == 0)
+            started = pthread_create(&thread, &outranking, body, nullptr) == 0;
+        pthread_attr_destroy(&outranking);
+    }
+    if (!started)
+        started = pthread_create(&thread, nullptr, body, nullptr) == 0;
     if (started)
         pthread_detach(thread);
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
@@ -238,6 +274,7 @@ void OnCrash(int signal)
 void* Watchdog(void*)
 {
     watchdogThread.store(ThreadId());
+    BeginNetThread("net-watchdog");
     for (;;) {
         const timespec look{0, 100'000'000};
         nanosleep(&look, nullptr);

@@ -6,6 +6,7 @@
 #include "toolkit/qt/ErrorBox.h"
 #include "toolkit/qt/FontConfigPreload.h"
 #include "toolkit/qt/Glyphs.h"
+#include "toolkit/qt/InterfacePriority.h"
 #include "toolkit/qt/KeyRepeat.h"
 #include "toolkit/qt/Native.h"
 #include "toolkit/qt/OperatorScreen.h"
@@ -211,6 +212,9 @@ void TApplication::Initialize()
         impl_->app = OpenOnOperatorScreen(impl_->argc, impl_->argv, program_.name, CalledWithin());
     }
     KeepPaintingThreads(CalledWithin());
+    // Once Qt's own threads exist: its display reader is raised with the interface thread, and
+    // what either starts from now on runs at the normal policy.
+    RaiseInterfaceThreads();
     QApplication::setApplicationName(QString::fromStdString(impl_->name));
     answerRequests();
     thread_local ReleasedAtExit releasedAtExit;
