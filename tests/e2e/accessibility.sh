@@ -3,25 +3,46 @@
 # where a screen reader is said to run: every button named in the operator's words, the stops
 # as stops with their group, each lamp one object that names its motion and its state and tells
 # each change, and a failed write's message an alert that takes the keyboard so that it is read.
+# Where nothing says that accessibility is wanted, the console keeps off the session bus.
 # Usage: accessibility.sh CASE
-# Cases: names-and-lamps failed-write-is-read
+# Cases: names-and-lamps failed-write-is-read found-through-the-display no-bus-unless-wanted
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 
 ATSPI=$(dirname "$0")/atspi.py
 APP_NAME=control-grua
 EVENTS=$WORK/events
 
-# A session bus of the test's own, with the accessibility bus it starts on demand, and the flag
-# a screen reader sets when it runs: Qt then opens its bridge to the tools.
+# A session bus of the test's own, and none of the signs of accessibility that the test's own
+# session may carry.
 start_session_bus() {
+    unset QT_ACCESSIBILITY QT_LINUX_ACCESSIBILITY_ALWAYS_ON AT_SPI_BUS_ADDRESS
     export XDG_RUNTIME_DIR=$WORK/run HOME=$WORK/home
     mkdir -m 700 "$XDG_RUNTIME_DIR" "$HOME"
     dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$WORK/bus" 4>"$WORK/bus.pid"
     BUS_PID=$(cat "$WORK/bus.pid")
     DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$WORK/bus")
     export DBUS_SESSION_BUS_ADDRESS
+}
+# The flag a screen reader sets when it runs, on the accessibility bus that the session bus starts
+# on demand: Qt's bridge, once open, then serves the tools.
+screen_reader_runs() {
     dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.freedesktop.DBus.Properties.Set \
         string:org.a11y.Status string:ScreenReaderEnabled variant:boolean:true >/dev/null
+}
+# What a desktop session exports where the accessibility core is installed (Debian's Xsession).
+session_wants_accessibility() {
+    export QT_ACCESSIBILITY=1
+}
+
+# The process ids of the session bus's clients, one a line (a client gone meanwhile is left out).
+bus_clients() {
+    local name
+    for name in $(dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+                      org.freedesktop.DBus.ListNames | grep -o '":[0-9.]*"' | tr -d '"'); do
+        { dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+              org.freedesktop.DBus.GetConnectionUnixProcessID string:"$name" 2>/dev/null || true; } |
+            awk '/uint32/ {print $2}'
+    done
 }
 
 # The bus and what it started (the accessibility bus and its registry) end with the test.
@@ -63,6 +84,8 @@ start_session_bus
 
 case "$1" in
 names-and-lamps)
+    session_wants_accessibility
+    screen_reader_runs
     start_console_window
     wait_for 15 has_object "push button" "Avance adelante" || fail "the console is not on the accessibility bus: $(tree)"
     for stop in "Paro, tracción" "Paro, pistón neumático"; do
@@ -95,6 +118,8 @@ names-and-lamps)
 failed-write-is-read)
     # The box of a failed write is an alert, and while a screen reader runs it takes the keyboard
     # (its button has the focus), so that the reader reads it.
+    session_wants_accessibility
+    screen_reader_runs
     start_console_window --fault write-fails=2
     wait_for 15 has_object "push button" "Avance adelante" || fail "the console is not on the accessibility bus"
     start_listening
@@ -110,6 +135,44 @@ failed-write-is-read)
     xdotool key Pause
     expect_writes 0x00 0x00
     wait_for 5 no_message_box || fail "the box outlived its problem"
+    "$XCLOSE" "$WID"
+    expect_exit 0
+    ;;
+found-through-the-display)
+    # No variable says so, but the display's root window names the accessibility bus, as
+    # at-spi-bus-launcher puts it there when it starts the bus for the display: the console is
+    # on that bus and tells its changes.
+    screen_reader_runs
+    address=$(dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress |
+              awk -F'"' '/string/ {print $2}')
+    [ -n "$address" ] || fail "the accessibility bus gave no address"
+    xprop -root -f AT_SPI_BUS 8s -set AT_SPI_BUS "$address"
+    start_console_window
+    wait_for 15 has_object "push button" "Avance adelante" || fail "the console is not on the accessibility bus: $(tree)"
+    start_listening
+    click Adelante
+    expect_writes 0x00 Adelante
+    wait_for 5 heard name label "Piloto avance adelante: ON" || fail "no change heard when Adelante started"
+    "$XCLOSE" "$WID"
+    expect_exit 0
+    ;;
+no-bus-unless-wanted)
+    # A session bus runs, but nothing says that accessibility is wanted: once the window is up and
+    # has been used, the console has no D-Bus thread and is no client of the bus. A client that
+    # stays on the bus shows that its clients are seen.
+    setsid gdbus monitor --session --dest org.freedesktop.DBus >/dev/null &
+    STARTED+=($!)
+    witness=$!
+    wait_for 10 eval 'bus_clients | grep -qx "$witness"' || fail "the bus's clients are not seen"
+    start_console_window
+    click Adelante
+    click Paro
+    expect_writes 0x00 Adelante 0x00
+    console=$(console_pid)
+    [ -n "$console" ] || fail "no console process"
+    threads=$(cat /proc/"$console"/task/*/comm)
+    ! grep -qx 'QDBusConnection' <<<"$threads" || fail "the console runs a D-Bus thread: $(paste -sd' ' <<<"$threads")"
+    ! bus_clients | grep -qx "$console" || fail "the console is a client of the session bus"
     "$XCLOSE" "$WID"
     expect_exit 0
     ;;
