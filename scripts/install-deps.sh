@@ -10,7 +10,7 @@ BUILD=(cmake ninja-build g++ pkg-config
        fonts-liberation2 fonts-dejavu-core
        dpkg-dev file)
 TEST=(xvfb xdotool imagemagick x11-utils libx11-dev libxfixes-dev libxtst-dev libxdamage-dev tmux iproute2 procps
-      debootstrap lintian openbox dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0 stress-ng)
+      debootstrap lintian openbox dbus libglib2.0-bin at-spi2-core python3-pyatspi gir1.2-atspi-2.0 stress-ng)
 # Installed without what they recommend: the emulated PC of the kernel tests needs none of it
 # (qemu-system-x86 alone would otherwise bring some 150 packages); the Windows console needs its
 # compilers (the -win32 ones: the -posix ones link winpthread, whose import of GetTickCount64

@@ -4,6 +4,7 @@
 #include "support/ConsoleTestMain.h"
 #include "toolkit/Backend.h"
 #include "toolkit/FormLayout.h"
+#include "toolkit/qt/AccessibilityWanted.h"
 #include "toolkit/qt/BmpImage.h"
 #include "toolkit/qt/ErrorBox.h"
 #include "toolkit/qt/Native.h"
@@ -21,6 +22,10 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -562,6 +567,44 @@ private slots:
         set(true);
         QVERIFY(paintPassDone());
         QCOMPARE(paints.paints, 1);
+    }
+
+    // What the session says of accessibility, read from the environment as Qt reads the same
+    // variables (here without X, so the display's root window says nothing).
+    void accessibilityIsWantedWhereTheSessionSaysSo_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("value"); // "-": not set at all
+        QTest::addColumn<bool>("wanted");
+        QTest::newRow("nothing set") << "QT_ACCESSIBILITY" << "-" << false;
+        QTest::newRow("the session's QT_ACCESSIBILITY=1") << "QT_ACCESSIBILITY" << "1" << true;
+        QTest::newRow("QT_ACCESSIBILITY=0") << "QT_ACCESSIBILITY" << "0" << false;
+        QTest::newRow("QT_ACCESSIBILITY empty") << "QT_ACCESSIBILITY" << "" << false;
+        QTest::newRow("Qt's override, even empty") << "QT_LINUX_ACCESSIBILITY_ALWAYS_ON" << "" << true;
+        QTest::newRow("a named bus") << "AT_SPI_BUS_ADDRESS" << "unix:path=/run/a11y" << true;
+        QTest::newRow("an empty bus address") << "AT_SPI_BUS_ADDRESS" << "" << false;
+    }
+    void accessibilityIsWantedWhereTheSessionSaysSo()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, value);
+        QFETCH(bool, wanted);
+        static const char* const signs[] = {"QT_ACCESSIBILITY", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "AT_SPI_BUS_ADDRESS"};
+        std::vector<std::pair<const char*, std::optional<QByteArray>>> saved;
+        for (const char* sign : signs) {
+            saved.emplace_back(sign, qEnvironmentVariableIsSet(sign) ? std::optional(qgetenv(sign)) : std::nullopt);
+            qunsetenv(sign);
+        }
+        if (value != "-")
+            qputenv(name.toLatin1().constData(), value.toLocal8Bit());
+        const bool seen = AccessibilityWanted(ReadAccessibilitySigns());
+        for (const auto& [sign, old] : saved) {
+            if (old)
+                qputenv(sign, *old);
+            else
+                qunsetenv(sign);
+        }
+        QCOMPARE(seen, wanted);
     }
 };
 

@@ -4,9 +4,11 @@
 # as stops with their group, each lamp one object that names its motion and its state and tells
 # each change, and a failed write's message an alert that takes the keyboard so that it is read,
 # whose new message (a stop while the console ends) is told too; and what the screen reader Orca
-# itself says of all that (its speech log, printed).
+# itself says of all that (its speech log, printed). Where nothing says that accessibility is
+# wanted, the console keeps off the session bus.
 # Usage: accessibility.sh CASE
 # Cases: names-and-lamps failed-write-is-read last-box-news-is-heard orca-says-it
+# Cases: found-through-the-display no-bus-unless-wanted
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 
 ATSPI=$(dirname "$0")/atspi.py
@@ -15,17 +17,37 @@ SPEECH=$WORK/speech
 APP_NAME=control-grua
 EVENTS=$WORK/events
 
-# A session bus of the test's own, with the accessibility bus it starts on demand, and the flag
-# a screen reader sets when it runs: Qt then opens its bridge to the tools.
+# A session bus of the test's own, and none of the signs of accessibility that the test's own
+# session may carry.
 start_session_bus() {
+    unset QT_ACCESSIBILITY QT_LINUX_ACCESSIBILITY_ALWAYS_ON AT_SPI_BUS_ADDRESS
     export XDG_RUNTIME_DIR=$WORK/run HOME=$WORK/home
     mkdir -m 700 "$XDG_RUNTIME_DIR" "$HOME"
     dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$WORK/bus" 4>"$WORK/bus.pid"
     BUS_PID=$(cat "$WORK/bus.pid")
     DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$WORK/bus")
     export DBUS_SESSION_BUS_ADDRESS
+}
+# The flag a screen reader sets when it runs, on the accessibility bus that the session bus starts
+# on demand: Qt's bridge, once open, then serves the tools.
+screen_reader_runs() {
     dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.freedesktop.DBus.Properties.Set \
         string:org.a11y.Status string:ScreenReaderEnabled variant:boolean:true >/dev/null
+}
+# What a desktop session exports where the accessibility core is installed (Debian's Xsession).
+session_wants_accessibility() {
+    export QT_ACCESSIBILITY=1
+}
+
+# The process ids of the session bus's clients, one a line (a client gone meanwhile is left out).
+bus_clients() {
+    local name
+    for name in $(dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+                      org.freedesktop.DBus.ListNames | grep -o '":[0-9.]*"' | tr -d '"'); do
+        { dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+              org.freedesktop.DBus.GetConnectionUnixProcessID string:"$name" 2>/dev/null || true; } |
+            awk '/uint32/ {print $2}'
+    done
 }
 
 # The bus and what it started (the accessibility bus and its registry) end with the test.
@@ -89,6 +111,8 @@ start_session_bus
 
 case "$1" in
 names-and-lamps)
+    session_wants_accessibility
+    screen_reader_runs
     # Listening from before the start: nothing is told then.
     start_listening
     start_console_window
@@ -149,6 +173,8 @@ names-and-lamps)
 failed-write-is-read)
     # The box of a failed write is an alert, and while a screen reader runs it takes the keyboard
     # (its button has the focus), so that the reader reads it.
+    session_wants_accessibility
+    screen_reader_runs
     start_console_window --fault write-fails=2
     wait_for 15 has_object "push button" "Avance adelante" || fail "the console is not on the accessibility bus"
     start_listening
@@ -170,6 +196,8 @@ failed-write-is-read)
 last-box-news-is-heard)
     # The all-off at close does not reach the port with forward travel running: a stop that goes
     # through while the last box is open changes the box's message, and the change is told, alone.
+    session_wants_accessibility
+    screen_reader_runs
     start_console_window --fault write-fails=3
     wait_for 15 has_object "push button" "Avance adelante" || fail "the console is not on the accessibility bus"
     click Adelante
@@ -191,6 +219,8 @@ orca-says-it)
     # Orca 43 beside the console, as an operator who cannot see the screen works it: it names the
     # button that has the focus, says each lamp's change once as it comes, says nothing of the
     # lamps at start, and reads the message of a write that failed (the board fails the fourth).
+    session_wants_accessibility
+    screen_reader_runs
     start_orca
     start_console_window --fault write-fails=4
     wait_while_running 15 said "Tracción derecha push button" || fail "Orca did not name the focused button: $(cat "$SPEECH")"
@@ -216,6 +246,44 @@ orca-says-it)
         fail "a lamp was said before the first press: $(cat "$SPEECH")"
     echo "--- what Orca said"
     cat "$SPEECH"
+    ;;
+found-through-the-display)
+    # No variable says so, but the display's root window names the accessibility bus, as
+    # at-spi-bus-launcher puts it there when it starts the bus for the display: the console is
+    # on that bus and tells its changes.
+    screen_reader_runs
+    address=$(dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress |
+              awk -F'"' '/string/ {print $2}')
+    [ -n "$address" ] || fail "the accessibility bus gave no address"
+    xprop -root -f AT_SPI_BUS 8s -set AT_SPI_BUS "$address"
+    start_console_window
+    wait_for 15 has_object "push button" "Avance adelante" || fail "the console is not on the accessibility bus: $(tree)"
+    start_listening
+    click Adelante
+    expect_writes 0x00 Adelante
+    wait_for 5 heard name label "Piloto avance adelante: ON" || fail "no change heard when Adelante started"
+    "$XCLOSE" "$WID"
+    expect_exit 0
+    ;;
+no-bus-unless-wanted)
+    # A session bus runs, but nothing says that accessibility is wanted: once the window is up and
+    # has been used, the console has no D-Bus thread and is no client of the bus. A client that
+    # stays on the bus shows that its clients are seen.
+    setsid gdbus monitor --session --dest org.freedesktop.DBus >/dev/null &
+    STARTED+=($!)
+    witness=$!
+    wait_for 10 eval 'bus_clients | grep -qx "$witness"' || fail "the bus's clients are not seen"
+    start_console_window
+    click Adelante
+    click Paro
+    expect_writes 0x00 Adelante 0x00
+    console=$(console_pid)
+    [ -n "$console" ] || fail "no console process"
+    threads=$(cat /proc/"$console"/task/*/comm)
+    ! grep -qx 'QDBusConnection' <<<"$threads" || fail "the console runs a D-Bus thread: $(paste -sd' ' <<<"$threads")"
+    ! bus_clients | grep -qx "$console" || fail "the console is a client of the session bus"
+    "$XCLOSE" "$WID"
+    expect_exit 0
     ;;
 *)
     fail "unknown case $1"

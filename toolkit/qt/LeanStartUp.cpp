@@ -1,5 +1,8 @@
 #include "toolkit/qt/LeanStartUp.h"
 
+#include "toolkit/qt/AccessibilityWanted.h"
+#include "toolkit/qt/SessionBusGate.h"
+
 #include <QCoreApplication>
 #include <QStringList>
 
@@ -15,4 +18,7 @@ void LeanAfterQtStarted()
     // The platform plugin (and its theme) are loaded by now; the rest of the window is the
     // toolkit's own or built into Qt's libraries.
     QCoreApplication::setLibraryPaths({});
+    // Connected to the display now, so its root window can be asked; no widget exists yet, so
+    // Qt's accessibility bridge has not asked for the session bus.
+    AllowSessionBus(AccessibilityWanted(ReadAccessibilitySigns()));
 }

@@ -8,5 +8,6 @@
 void LeanBeforeQtStarts();
 
 // Once the application object has loaded its platform: no more plugins are looked for, so that no
-// image-format plugin is loaded to read an image (the toolkit reads its bitmaps itself).
+// image-format plugin is loaded to read an image (the toolkit reads its bitmaps itself); and no
+// session bus unless assistive tools are to be served.
 void LeanAfterQtStarted();
