@@ -376,12 +376,22 @@ void FormWidget::showEvent(QShowEvent* event)
     }
 }
 
+namespace {
+
+// Qt sends a mouse event elsewhere than where it falls while the mouse is grabbed or a popup is
+// open.
+bool NoGrabNorPopup()
+{
+    return !QWidget::mouseGrabber() && !QApplication::activePopupWidget();
+}
+
+} // namespace
+
 bool FormWidget::DeliveredWhereItFalls()
 {
     // Qt has not yet applied a modal window's block: while one is open, the event is left to
-    // Qt's delivery, which knows whether the block reaches this window. Qt sends it elsewhere
-    // while the mouse is grabbed or a popup is open.
-    return !QGuiApplication::modalWindow() && !QWidget::mouseGrabber() && !QApplication::activePopupWidget();
+    // Qt's delivery, which knows whether the block reaches this window.
+    return !QGuiApplication::modalWindow() && NoGrabNorPopup();
 }
 
 void FormWidget::PressFromDisplay(quint64 timestamp, QPointF position)
@@ -390,7 +400,7 @@ void FormWidget::PressFromDisplay(quint64 timestamp, QPointF position)
     if (earlyPress.fromDisplay && earlyPress.timestamp == timestamp)
         return;
     earlyPress = {};
-    if (DeliveredWhereItFalls())
+    if (!QGuiApplication::modalWindow())
         PressFirst(timestamp, position, mapToGlobal(position), true);
 }
 
@@ -407,8 +417,7 @@ void FormWidget::ReleaseFromDisplay(quint64 timestamp, QPointF position)
 
 bool FormWidget::PressFirst(quint64 timestamp, QPointF position, QPointF globalPosition, bool fromDisplay)
 {
-    // Qt sends the press elsewhere while the mouse is grabbed or a popup is open.
-    if (QWidget::mouseGrabber() || QApplication::activePopupWidget())
+    if (!NoGrabNorPopup())
         return true;
     auto* button = dynamic_cast<BitBtnWidget*>(childAt(position.toPoint()));
     if (!button)
