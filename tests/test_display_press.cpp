@@ -1,7 +1,6 @@
-// A press or a release as the X connection delivers it, before Qt makes its own event of it: a
-// button that acts on the press (a stop) acts there, once, before the focus moves, and one that
-// acts on the release (a motion) acts on a release over it; nothing else acts early, and Qt's
-// delivery of the same event that follows never acts a second time.
+// A press as the X connection delivers it, before Qt makes its own event of it: a button that
+// acts on the press (a stop) acts there, once, before the focus moves; nothing else acts early,
+// and Qt's delivery of the same press that follows never acts a second time.
 
 #include "support/ConsoleTestMain.h"
 #include "toolkit/FormLayout.h"
@@ -33,18 +32,16 @@ void Put(std::vector<std::uint8_t>& bytes, std::size_t offset, T value)
     std::memcpy(bytes.data() + offset, &value, sizeof value);
 }
 
-// An X Input 2 button press (or release) as xcb hands it over: the wire's 32-byte head, the full
-// sequence xcb inserts after it, the rest of the device event, and one 4-byte mask of the buttons
-// held before it.
+// An X Input 2 button press as xcb hands it over: the wire's 32-byte head, the full sequence xcb
+// inserts after it, the rest of the device event, and one 4-byte mask of the buttons held.
 std::vector<std::uint8_t> XInputPress(std::uint32_t window, std::uint32_t time, QPoint at, std::uint32_t button,
-                                      std::uint8_t buttonsHeld, std::uint16_t device, std::uint16_t source,
-                                      bool release = false)
+                                      std::uint8_t buttonsHeld, std::uint16_t device, std::uint16_t source)
 {
     std::vector<std::uint8_t> bytes(88, 0);
     bytes[0] = 35; // GenericEvent
     bytes[1] = kXInputOpcode;
     Put<std::uint32_t>(bytes, 4, (88 - 4 - 32) / 4); // length after the head, on the wire
-    Put<std::uint16_t>(bytes, 8, release ? 5 : 4);   // XI_ButtonRelease, XI_ButtonPress
+    Put<std::uint16_t>(bytes, 8, 4);                 // XI_ButtonPress
     Put<std::uint16_t>(bytes, 10, device);
     Put<std::uint32_t>(bytes, 12, time);
     Put<std::uint32_t>(bytes, 16, button);
@@ -75,8 +72,6 @@ std::vector<std::uint8_t> CorePress(std::uint32_t window, std::uint32_t time, QP
 
 enum class Report { Pointer, DeviceAndPointer, DeviceAlone, Core, RightButton, OtherButtonHeld, Touch };
 enum class Around { Nothing, ModalBox, ErrorBox, Popup, Grab, Disabled };
-// Where the display's release of the left button falls, between Qt's press and Qt's release.
-enum class Release { None, OnButton, OffButton, ReportedTwice };
 
 } // namespace
 
@@ -92,13 +87,10 @@ private slots:
         QTest::addColumn<int>("around");
         QTest::addColumn<int>("presses");
         QTest::addColumn<int>("earlyRuns"); // before Qt has seen the presses
-        QTest::addColumn<int>("release");
-        QTest::addColumn<int>("releaseRuns"); // once the display's release is seen, before Qt's
-        QTest::addColumn<int>("runs");        // once Qt has delivered them, press and release; -1: not delivered
+        QTest::addColumn<int>("runs");      // once Qt has delivered them, press and release; -1: not delivered
         const auto row = [](const char* name, bool onStop, bool onButton, Report report, Around around, int presses,
-                            int earlyRuns, int runs, Release release = Release::None, int releaseRuns = 0) {
-            QTest::newRow(name) << onStop << onButton << int(report) << int(around) << presses << earlyRuns
-                                << int(release) << releaseRuns << runs;
+                            int earlyRuns, int runs) {
+            QTest::newRow(name) << onStop << onButton << int(report) << int(around) << presses << earlyRuns << runs;
         };
         row("stop", true, true, Report::Pointer, Around::Nothing, 1, 1, 1);
         row("stop, reported by the device and by the pointer", true, true, Report::DeviceAndPointer, Around::Nothing, 1, 1, 1);
@@ -108,12 +100,6 @@ private slots:
         row("stop, double click", true, true, Report::Pointer, Around::Nothing, 2, 2, 2);
         row("stop, error box beside the window", true, true, Report::Pointer, Around::ErrorBox, 1, 1, 1);
         row("motion", false, true, Report::Pointer, Around::Nothing, 1, 0, 1);
-        row("motion, released on it", false, true, Report::Pointer, Around::Nothing, 1, 0, 1, Release::OnButton, 1);
-        row("motion, release reported twice", false, true, Report::Pointer, Around::Nothing, 1, 0, 1,
-            Release::ReportedTwice, 1);
-        row("motion, released off it", false, true, Report::Pointer, Around::Nothing, 1, 0, 0, Release::OffButton, 0);
-        row("stop, released on it", true, true, Report::Pointer, Around::Nothing, 1, 1, 1, Release::OnButton, 1);
-        row("motion, modal box open", false, true, Report::Pointer, Around::ModalBox, 1, 0, 0, Release::OnButton, 0);
         row("outside any button", true, false, Report::Pointer, Around::Nothing, 1, 0, 0);
         row("right button", true, true, Report::RightButton, Around::Nothing, 1, 0, 0);
         row("made up from a touch", true, true, Report::Touch, Around::Nothing, 1, 0, -1);
@@ -133,8 +119,6 @@ private slots:
         QFETCH(int, around);
         QFETCH(int, presses);
         QFETCH(int, earlyRuns);
-        QFETCH(int, release);
-        QFETCH(int, releaseRuns);
         QFETCH(int, runs);
         const ControlStyle stop{.actsOnPress = true};
         const ControlStyle motion{.dropsWhenLate = true};
@@ -217,22 +201,8 @@ private slots:
             const QPointF global = window->mapToGlobal(QPointF(at));
             qt_handleMouseEvent(window->windowHandle(), at, global, held | qtButton, qtButton,
                                 QEvent::MouseButtonPress, {}, int(time));
-            const QPoint releasedAt = Release(release) == Release::OffButton ? QPoint(150, 80) : at;
-            const auto released = XInputPress(id, time + 1, releasedAt, 1, 1 << 1, 2, 4, true);
-            switch (Release(release)) {
-            case Release::None: break;
-            case Release::ReportedTwice:
-                see(XInputPress(id, time + 1, releasedAt, 1, 1 << 1, 4, 4, true));
-                [[fallthrough]];
-            case Release::OnButton:
-            case Release::OffButton:
-                see(released);
-                see(released);
-                QCOMPARE(clicks, releaseRuns);
-                break;
-            }
-            qt_handleMouseEvent(window->windowHandle(), releasedAt, window->mapToGlobal(QPointF(releasedAt)), held,
-                                qtButton, QEvent::MouseButtonRelease, {}, int(time) + 1);
+            qt_handleMouseEvent(window->windowHandle(), at, global, held, qtButton, QEvent::MouseButtonRelease, {},
+                                int(time) + 1);
             if (held != Qt::NoButton)
                 qt_handleMouseEvent(window->windowHandle(), at, global, Qt::NoButton, Qt::RightButton,
                                     QEvent::MouseButtonRelease, {}, int(time) + 2);

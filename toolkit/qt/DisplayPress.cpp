@@ -44,61 +44,52 @@ struct XIDeviceEvent {
 static_assert(sizeof(XIDeviceEvent) == 84);
 
 constexpr std::uint16_t kXIButtonPress = 4;
-constexpr std::uint16_t kXIButtonRelease = 5;
-constexpr std::uint32_t kXIPointerEmulated = 1u << 16; // made up from a touch
+constexpr std::uint32_t kXIPointerEmulated = 1u << 16; // a press made up from a touch
 constexpr std::uint32_t kLeftButton = 1;
 // The core protocol's masks of buttons 1 to 5 held.
 constexpr std::uint16_t kCoreButtonsHeld = XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3 |
                                            XCB_BUTTON_MASK_4 | XCB_BUTTON_MASK_5;
 
-// A press or a release of the left button with no other button held: before a press none is
-// held, before a release only the left one.
-struct LeftButton {
-    bool release;
+struct Press {
     std::uint32_t window;
     std::uint32_t time;
     double x; // in the window, in the display's pixels
     double y;
 };
 
-bool FromXInput(const xcb_generic_event_t* event, std::uint8_t opcode, LeftButton& left)
+// A press of the left button alone, from the X Input extension; false for anything else.
+bool FromXInput(const xcb_generic_event_t* event, std::uint8_t opcode, Press& press)
 {
     const auto* generic = reinterpret_cast<const xcb_ge_generic_event_t*>(event);
-    if (opcode == 0 || generic->extension != opcode ||
-        (generic->event_type != kXIButtonPress && generic->event_type != kXIButtonRelease))
+    if (opcode == 0 || generic->extension != opcode || generic->event_type != kXIButtonPress)
         return false;
     const auto* device = reinterpret_cast<const XIDeviceEvent*>(event);
-    // The server reports each event twice, from the physical device and from the pointer it
-    // moves (whose source is that device); the pointer's is the one Qt delivers, at the pointer's
-    // place.
+    // The server reports a press twice, from the physical device and from the pointer it moves
+    // (whose source is that device); the pointer's is the one Qt delivers, at the pointer's place.
     if (device->detail != kLeftButton || device->deviceId == device->sourceId || (device->flags & kXIPointerEmulated))
         return false;
-    // The buttons held before the event: a mask after the fixed part, within the event's length.
+    // No other button held: the mask lies after the fixed part, within the event's length.
     const std::size_t maskBytes = std::size_t(device->buttonsLength) * 4;
     constexpr std::size_t kFixedOnWire = sizeof(XIDeviceEvent) - sizeof(device->fullSequence);
     if (kFixedOnWire + maskBytes > 32 + std::size_t(device->length) * 4)
         return false;
-    const bool release = generic->event_type == kXIButtonRelease;
     const auto* mask = reinterpret_cast<const std::uint8_t*>(device + 1);
     for (std::size_t i = 0; i < maskBytes; ++i)
-        if (mask[i] != (i == 0 && release ? 1u << kLeftButton : 0u))
+        if (mask[i] != 0)
             return false;
-    left = {release, device->event, device->time, device->eventX / 65536.0, device->eventY / 65536.0};
+    press = {device->event, device->time, device->eventX / 65536.0, device->eventY / 65536.0};
     return true;
 }
 
 // The same from the core protocol, where the X Input extension is not used.
-bool FromCore(const xcb_generic_event_t* event, LeftButton& left)
+bool FromCore(const xcb_generic_event_t* event, Press& press)
 {
-    const std::uint8_t type = event->response_type & 0x7f;
-    if (type != XCB_BUTTON_PRESS && type != XCB_BUTTON_RELEASE)
+    if ((event->response_type & 0x7f) != XCB_BUTTON_PRESS)
         return false;
-    // A release's event has the press's layout.
     const auto* core = reinterpret_cast<const xcb_button_press_event_t*>(event);
-    const bool release = type == XCB_BUTTON_RELEASE;
-    if (core->detail != kLeftButton || (core->state & kCoreButtonsHeld) != (release ? XCB_BUTTON_MASK_1 : 0))
+    if (core->detail != kLeftButton || (core->state & kCoreButtonsHeld))
         return false;
-    left = {release, core->event, core->time, double(core->event_x), double(core->event_y)};
+    press = {core->event, core->time, double(core->event_x), double(core->event_y)};
     return true;
 }
 
@@ -109,20 +100,16 @@ bool DisplayPressFilter::nativeEventFilter(const QByteArray& eventType, void* me
     if (eventType != "xcb_generic_event_t")
         return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    LeftButton left{};
+    Press press{};
     const bool generic = (event->response_type & 0x7f) == XCB_GE_GENERIC;
-    if (!(generic ? FromXInput(event, xinputOpcode_, left) : FromCore(event, left)) || left.time == 0)
+    if (!(generic ? FromXInput(event, xinputOpcode_, press) : FromCore(event, press)) || press.time == 0)
         return false;
-    auto* window = dynamic_cast<FormWidget*>(QWidget::find(left.window));
+    auto* window = dynamic_cast<FormWidget*>(QWidget::find(press.window));
     if (!window || !window->windowHandle())
         return false;
     const qreal ratio = window->windowHandle()->devicePixelRatio();
-    const QPointF position(left.x / ratio, left.y / ratio);
-    if (left.release)
-        window->ReleaseFromDisplay(left.time, position);
-    else
-        window->PressFromDisplay(left.time, position);
-    // Qt goes on with the event as ever; the window has noted what it did with it.
+    window->PressFromDisplay(press.time, QPointF(press.x / ratio, press.y / ratio));
+    // Qt goes on with the press as ever; the window has noted what it did with it.
     return false;
 }
 

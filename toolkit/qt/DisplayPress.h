@@ -5,13 +5,12 @@
 
 #include <cstdint>
 
-// Sees the display's mouse presses and releases as the X connection delivers them, before Qt
-// turns them into its own events and dispatches them (their queueing, Qt's mouse bookkeeping, the
-// delivery through the application's filters): a plain left press or release in one of the
-// program's windows goes to that window at once (FormWidget::PressFromDisplay and
-// ReleaseFromDisplay), which acts on it where a button acts on that moment, a stop on the press
-// and a motion on the release, and otherwise leaves it to Qt. It never takes an event away from
-// Qt: Qt still delivers it, and then moves the focus and draws the button pressed or released.
+// Sees the display's mouse presses as the X connection delivers them, before Qt turns them into
+// its own events and dispatches them (the press's queueing, Qt's mouse bookkeeping, its delivery
+// through the application's filters): a plain left press on a button of one of the program's
+// windows goes to that window at once (FormWidget::PressFromDisplay), which acts on it where the
+// button acts on the press and otherwise leaves it to Qt. It never takes an event away from Qt:
+// Qt still delivers the press, which then moves the focus and draws the button pressed.
 class DisplayPressFilter : public QAbstractNativeEventFilter {
 public:
     // `xinputOpcode` is the X Input extension's major opcode on the connection, 0 where it is not

@@ -62,18 +62,6 @@ struct EarlyPress {
 };
 EarlyPress earlyPress;
 
-// The button that Qt last delivered a left mouse press to, while it is held down by it: the one
-// Qt delivers the release to.
-QPointer<QWidget> mouseDownButton;
-
-// The release that a button acted on as the display delivered it (BitBtnWidget::ReleaseFromDisplay),
-// known to Qt's delivery by its time. Each release the display delivers replaces it.
-struct EarlyRelease {
-    bool acted = false;
-    quint64 timestamp = 0;
-};
-EarlyRelease earlyRelease;
-
 } // namespace
 
 unsigned backend::InputAgeMs()
@@ -258,52 +246,26 @@ void BitBtnWidget::mousePressEvent(QMouseEvent* event)
                             earlyPress.timestamp == event->timestamp() &&
                             earlyPress.globalPosition == event->globalPosition();
     earlyPress = {};
-    const QPointer<BitBtnWidget> alive(this);
     if (actedEarly) {
         // Acted on already: Qt's handling only, with its `pressed` not heard.
+        const QPointer<BitBtnWidget> alive(this);
         pressHeard_ = true;
         QPushButton::mousePressEvent(event);
         if (alive)
             pressHeard_ = false;
-    } else if (event->button() == Qt::LeftButton && !isDown() && LateHere()) {
+        return;
+    }
+    if (event->button() == Qt::LeftButton && !isDown() && LateHere()) {
         event->accept();
         return;
-    } else {
-        const bool press = event->button() == Qt::LeftButton && hitButton(event->position().toPoint());
-        AheadOfQt(press, Moment::Press, [&] { QPushButton::mousePressEvent(event); });
     }
-    if (alive && event->button() == Qt::LeftButton && isDown())
-        mouseDownButton = this;
-}
-
-void BitBtnWidget::ReleaseFromDisplay(quint64 timestamp, QPoint position)
-{
-    // Qt's own conditions for a click, as mouseReleaseEvent checks them: the release of the
-    // button the mouse holds down, on the button.
-    const HandlingInput handling(timestamp);
-    if (mouseDownButton != this || !isDown() || !isEnabled() || !isVisible() || !hitButton(position))
-        return;
-    earlyRelease = {true, timestamp};
-    Act(Moment::Click);
+    const bool press = event->button() == Qt::LeftButton && hitButton(event->position().toPoint());
+    AheadOfQt(press, Moment::Press, [&] { QPushButton::mousePressEvent(event); });
 }
 
 void BitBtnWidget::mouseReleaseEvent(QMouseEvent* event)
 {
     const HandlingInput handling(*event);
-    if (event->button() == Qt::LeftButton)
-        mouseDownButton = nullptr;
-    const bool actedEarly = earlyRelease.acted && event->button() == Qt::LeftButton && event->spontaneous() &&
-                            earlyRelease.timestamp == event->timestamp();
-    earlyRelease = {};
-    if (actedEarly) {
-        // Acted on already: Qt's handling only, with its `clicked` not heard.
-        const QPointer<BitBtnWidget> alive(this);
-        clickHeard_ = true;
-        QPushButton::mouseReleaseEvent(event);
-        if (alive)
-            clickHeard_ = false;
-        return;
-    }
     if (event->button() == Qt::LeftButton && !isDown() && LateHere()) {
         event->accept();
         if (hitButton(event->position().toPoint()))
@@ -376,48 +338,23 @@ void FormWidget::showEvent(QShowEvent* event)
     }
 }
 
-namespace {
-
-// Qt sends a mouse event elsewhere than where it falls while the mouse is grabbed or a popup is
-// open.
-bool NoGrabNorPopup()
-{
-    return !QWidget::mouseGrabber() && !QApplication::activePopupWidget();
-}
-
-} // namespace
-
-bool FormWidget::DeliveredWhereItFalls()
-{
-    // Qt has not yet applied a modal window's block: while one is open, the event is left to
-    // Qt's delivery, which knows whether the block reaches this window.
-    return !QGuiApplication::modalWindow() && NoGrabNorPopup();
-}
-
 void FormWidget::PressFromDisplay(quint64 timestamp, QPointF position)
 {
     // One press, however many times the display reports it, is acted on once.
     if (earlyPress.fromDisplay && earlyPress.timestamp == timestamp)
         return;
     earlyPress = {};
-    if (!QGuiApplication::modalWindow())
-        PressFirst(timestamp, position, mapToGlobal(position), true);
-}
-
-void FormWidget::ReleaseFromDisplay(quint64 timestamp, QPointF position)
-{
-    if (earlyRelease.acted && earlyRelease.timestamp == timestamp)
+    // Qt has not yet applied a modal window's block: while one is open, the press is left to Qt's
+    // delivery, which knows whether the block reaches this window.
+    if (QGuiApplication::modalWindow())
         return;
-    earlyRelease = {};
-    if (!DeliveredWhereItFalls())
-        return;
-    if (auto* button = dynamic_cast<BitBtnWidget*>(childAt(position.toPoint())))
-        button->ReleaseFromDisplay(timestamp, button->mapFrom(this, position.toPoint()));
+    PressFirst(timestamp, position, mapToGlobal(position), true);
 }
 
 bool FormWidget::PressFirst(quint64 timestamp, QPointF position, QPointF globalPosition, bool fromDisplay)
 {
-    if (!NoGrabNorPopup())
+    // Qt sends the press elsewhere while the mouse is grabbed or a popup is open.
+    if (QWidget::mouseGrabber() || QApplication::activePopupWidget())
         return true;
     auto* button = dynamic_cast<BitBtnWidget*>(childAt(position.toPoint()));
     if (!button)

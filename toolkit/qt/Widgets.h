@@ -72,9 +72,6 @@ public:
     // Qt delivers it. `timestamp` is the display's time of the press, `position` where it fell
     // on the button; `fromDisplay` tells a press seen before Qt made an event of it.
     void PressBeforeFocus(quint64 timestamp, QPoint position, QPointF globalPosition, bool fromDisplay);
-    // A mouse release on this button as the display delivered it, before Qt has seen it: a click
-    // is acted on here where Qt will make one of it, and not again when Qt delivers it.
-    void ReleaseFromDisplay(quint64 timestamp, QPoint position);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -110,8 +107,6 @@ public:
     // A plain left press on this window, at `position` in it, as the display delivered it and
     // before Qt has seen it (DisplayPressFilter).
     void PressFromDisplay(quint64 timestamp, QPointF position);
-    // The same for a plain left release.
-    void ReleaseFromDisplay(quint64 timestamp, QPointF position);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -124,9 +119,6 @@ private:
     // Acts on a plain left press at `position` where it falls on a button that acts on the press
     // and Qt will deliver it to that button; returns whether the window is still there.
     bool PressFirst(quint64 timestamp, QPointF position, QPointF globalPosition, bool fromDisplay);
-    // Whether Qt will deliver a mouse event of the display to the widget under it: no modal
-    // window's block may stand in its way, nor a mouse grab or a popup.
-    static bool DeliveredWhereItFalls();
 
     TForm& form_;
     bool watchingPresses_ = false;
