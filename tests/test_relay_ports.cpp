@@ -610,8 +610,8 @@ private slots:
     }
 
     // An unbound port answers every ioctl with success; only the kernel's listing tells it has
-    // gone. The stop after it is refused, and the port, rebound as parport1, is found again by
-    // its address.
+    // gone. The stop after it goes to the old descriptor, which can do no harm, and is refused
+    // all the same; the port, rebound as parport1, is found again by its address.
     void aPortRenumberedAfterARebindIsFoundByItsAddress()
     {
         FakeSystemCalls system;
@@ -629,7 +629,7 @@ private slots:
                              {"/dev/parport0 ya no figura en /proc/sys/dev/parport en 0x378"});
         QVERIFY(!kept.IsOpen());
         const Calls gone = system.PortCalls();
-        QCOMPARE(Calls(gone.begin() + long(before), gone.end()), (Calls{"PPRELEASE", "close"}));
+        QCOMPARE(Calls(gone.begin() + long(before), gone.end()), (Calls{"PPWDATA 0", "PPRELEASE", "close"}));
         // Rebound under another number.
         system.deaf = false;
         system.files[kProc + "parport1/base-addr"] = "888\t1912\n";
@@ -638,6 +638,38 @@ private slots:
         const Calls back = system.PortCalls();
         QCOMPARE(Calls(back.end() - 4, back.end()), (Calls{"open /dev/parport1", "PPEXCL", "PPCLAIM", "PPWDATA 0"}));
         QCOMPARE(system.OpenDescriptors(), 1u);
+    }
+
+    // The kernel's listing is read before a motion is written, and after a stop: nothing comes
+    // between a stop and the relays.
+    void aStopIsWrittenBeforeTheListingIsRead_data()
+    {
+        QTest::addColumn<int>("byte");
+        QTest::addColumn<bool>("writtenFirst");
+        QTest::newRow("stop") << 0 << true;
+        QTest::newRow("motion") << 0x33 << false;
+    }
+
+    void aStopIsWrittenBeforeTheListingIsRead()
+    {
+        QFETCH(int, byte);
+        QFETCH(bool, writtenFirst);
+        FakeSystemCalls system;
+        system.files[kProc + "parport0/base-addr"] = "888\t1912\n";
+        system.nodes.insert("/dev/parport0");
+        PortKeeper kept([&] { return OpenRelayPort(system, RelayPortAddress); });
+        kept.Write(RelayPortAddress, 0x0C);
+        const auto before = system.Calls().size();
+        kept.Write(RelayPortAddress, std::uint16_t(byte));
+        const Calls calls = system.Calls();
+        const auto at = [&](const std::string& call) {
+            return std::find(calls.begin() + long(before), calls.end(), call) - calls.begin();
+        };
+        const auto write = at("PPWDATA " + std::to_string(byte));
+        const auto listing = at("read " + kProc + "parport0/base-addr");
+        QVERIFY(write < long(calls.size()) && listing < long(calls.size()));
+        QCOMPARE(write < listing, writtenFirst);
+        QCOMPARE(int(system.dataRegister), byte);
     }
 
     // Under direct I/O no driver guards the port: before each motion the register must still hold

@@ -159,13 +159,21 @@ void PpdevPort::Write(std::uint16_t port, std::uint16_t value)
     const std::string call = "PPWDATA " + HexByte(data) + " en " + device_;
     // A port unbound from its driver, or removed, answers every call with success and holds
     // nothing: only the kernel's listing tells. Given up, it is found again by its address.
-    if (!StillListedAt(system_, device_, address_))
-        FailedWrite({"", "", call + ": " + device_ + " ya no figura en /proc/sys/dev/parport en " +
-                                 HexAddress(address_), 0, "", data},
-                    Gone::Now);
+    const auto checkListed = [&] {
+        if (!StillListedAt(system_, device_, address_))
+            FailedWrite({"", "", call + ": " + device_ + " ya no figura en /proc/sys/dev/parport en " +
+                                     HexAddress(address_), 0, "", data},
+                        Gone::Now);
+    };
+    // A stop can only switch relays off: it goes out first, and the listing is read after it, so
+    // that the read does not delay it on its way to the relays. It counts only once the listing
+    // and the register have both said that the port holds it. A motion is checked before.
+    const bool stop = data == 0;
+    if (!stop)
+        checkListed();
     // Nobody else may have written the port since the console's last write; a stop goes out all
-    // the same, as it can only switch relays off.
-    if (register_.Seen() && data != 0)
+    // the same.
+    if (register_.Seen() && !stop)
         if (auto refusal = register_.BeforeWrite(address_, ReadRegister(data), data, "PPRDATA en " + device_)) {
             register_.Forget();
             ThrowPortError(*refusal);
@@ -177,6 +185,8 @@ void PpdevPort::Write(std::uint16_t port, std::uint16_t value)
                      data},
                     error == ENODEV ? Gone::Now : error == EIO ? Gone::IfRepeated : Gone::Never);
     }
+    if (stop)
+        checkListed();
     if (auto refusal = register_.AfterWrite(address_, ReadRegister(data), data, "PPRDATA en " + device_))
         FailedWrite(*refusal, Gone::IfRepeated);
     lastWriteFailed_ = false;

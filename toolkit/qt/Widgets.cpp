@@ -62,14 +62,15 @@ unsigned handledInputAge = 0;
 
 class HandlingInput {
 public:
-    explicit HandlingInput(const QInputEvent& event) : previous_(handledInputAge)
+    explicit HandlingInput(const QInputEvent& event) : HandlingInput(event.timestamp()) {}
+    explicit HandlingInput(quint64 timestamp) : previous_(handledInputAge)
     {
         const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::steady_clock::now().time_since_epoch());
         // An event made by the program itself, or by a test, may bear no time: its age is unknown.
-        handledInputAge = event.timestamp() == 0 ? 0
-                                                 : inputClock.AgeOf(static_cast<std::uint32_t>(event.timestamp()),
-                                                                    static_cast<std::uint32_t>(now.count()));
+        handledInputAge = timestamp == 0 ? 0
+                                         : inputClock.AgeOf(static_cast<std::uint32_t>(timestamp),
+                                                            static_cast<std::uint32_t>(now.count()));
     }
     ~HandlingInput() { handledInputAge = previous_; }
     HandlingInput(const HandlingInput&) = delete;
@@ -80,12 +81,15 @@ private:
 };
 
 // The press that a button acted on before Qt delivered it (BitBtnWidget::PressBeforeFocus):
-// the button, and the press's time and place, by which its delivery is known. Each press that
-// reaches a window replaces it, so no stale record can swallow a later press.
+// the press's time and place, by which its delivery is known. Each press that
+// reaches a window replaces it, so no stale record can swallow a later press. A press acted on
+// as the display delivered it is known to the window's own event by its time alone (Qt works out
+// the place on its own), and takes the event's place then.
 struct EarlyPress {
-    QPointer<QWidget> button;
+    bool acted = false;
     quint64 timestamp = 0;
     QPointF globalPosition;
+    bool fromDisplay = false;
 };
 EarlyPress earlyPress;
 
@@ -251,23 +255,25 @@ bool BitBtnWidget::LateHere() const
     return dropsLate_ && handledInputAge > kLateClickMs && dropsLate_();
 }
 
-void BitBtnWidget::PressBeforeFocus(const QMouseEvent& windowPress)
+void BitBtnWidget::PressBeforeFocus(quint64 timestamp, QPoint position, QPointF globalPosition, bool fromDisplay)
 {
     // Qt's own conditions for a press that reaches the button, and the late rule, as
     // mousePressEvent checks them; anything else is left to Qt's delivery.
-    const HandlingInput handling(windowPress);
+    const HandlingInput handling(timestamp);
     if (!isEnabled() || !isVisible() || isDown() || LateHere())
         return;
-    if (!hitButton(mapFromGlobal(windowPress.globalPosition().toPoint())))
+    if (!hitButton(position))
         return;
-    earlyPress = {this, windowPress.timestamp(), windowPress.globalPosition()};
+    earlyPress = {true, timestamp, globalPosition, fromDisplay};
     Act(Moment::Press);
 }
 
 void BitBtnWidget::mousePressEvent(QMouseEvent* event)
 {
     const HandlingInput handling(*event);
-    const bool actedEarly = earlyPress.button == this && event->button() == Qt::LeftButton &&
+    // A press acted on before Qt delivered it is not acted on again, on whichever button Qt
+    // delivers it to: the action may have changed what lies under the pointer.
+    const bool actedEarly = earlyPress.acted && event->button() == Qt::LeftButton && !earlyPress.fromDisplay &&
                             earlyPress.timestamp == event->timestamp() &&
                             earlyPress.globalPosition == event->globalPosition();
     earlyPress = {};
@@ -363,24 +369,51 @@ void FormWidget::showEvent(QShowEvent* event)
     }
 }
 
+void FormWidget::PressFromDisplay(quint64 timestamp, QPointF position)
+{
+    // One press, however many times the display reports it, is acted on once.
+    if (earlyPress.fromDisplay && earlyPress.timestamp == timestamp)
+        return;
+    earlyPress = {};
+    // Qt has not yet applied a modal window's block: while one is open, the press is left to Qt's
+    // delivery, which knows whether the block reaches this window.
+    if (QGuiApplication::modalWindow())
+        return;
+    PressFirst(timestamp, position, mapToGlobal(position), true);
+}
+
+bool FormWidget::PressFirst(quint64 timestamp, QPointF position, QPointF globalPosition, bool fromDisplay)
+{
+    // Qt sends the press elsewhere while the mouse is grabbed or a popup is open.
+    if (QWidget::mouseGrabber() || QApplication::activePopupWidget())
+        return true;
+    auto* button = dynamic_cast<BitBtnWidget*>(childAt(position.toPoint()));
+    if (!button)
+        return true;
+    const QPointer<FormWidget> alive(this);
+    button->PressBeforeFocus(timestamp, button->mapFrom(this, position.toPoint()), globalPosition, fromDisplay);
+    return alive;
+}
+
 bool FormWidget::eventFilter(QObject* watched, QEvent* event)
 {
     // Qt gives the focus to the pressed button, with its focus events and repaints, before the
-    // button hears of the press: a stop that acts on the press acts here instead, first. Only a
-    // plain left press that Qt will deliver to the widget under it: none while the mouse is
-    // grabbed or a popup is open (Qt sends the press elsewhere then); a modal window's block is
-    // Qt's, before the press reaches this window at all.
+    // button hears of the press: a stop that acts on the press acts here instead, first, unless
+    // it did already as the display delivered the press. Only a plain left press that Qt will
+    // deliver to the widget under it; a modal window's block is Qt's, before the press reaches
+    // this window at all.
     if (event->type() == QEvent::MouseButtonPress && watched == windowHandle() && event->spontaneous()) {
-        earlyPress = {};
         const auto* press = static_cast<QMouseEvent*>(event);
-        if (press->button() == Qt::LeftButton && press->buttons() == Qt::LeftButton && !QWidget::mouseGrabber() &&
-            !QApplication::activePopupWidget())
-            if (auto* button = dynamic_cast<BitBtnWidget*>(childAt(press->position().toPoint()))) {
-                const QPointer<FormWidget> alive(this);
-                button->PressBeforeFocus(*press);
-                if (!alive)
-                    return true; // the action took the window away: nothing is left to deliver to
-            }
+        if (earlyPress.fromDisplay && earlyPress.timestamp == press->timestamp()) {
+            // Acted on already: the button knows Qt's delivery of it by the event's own place.
+            earlyPress.fromDisplay = false;
+            earlyPress.globalPosition = press->globalPosition();
+            return QWidget::eventFilter(watched, event);
+        }
+        earlyPress = {};
+        if (press->button() == Qt::LeftButton && press->buttons() == Qt::LeftButton &&
+            !PressFirst(press->timestamp(), press->position(), press->globalPosition(), false))
+            return true; // the action took the window away: nothing is left to deliver to
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -81,8 +81,9 @@ public:
 
     // A mouse press on this button, seen by its window before Qt moves the focus to the button
     // and asks for the repaints that go with it: the press is acted on here, and not again when
-    // Qt delivers it to the button. `windowPress` is the window's own event.
-    void PressBeforeFocus(const QMouseEvent& windowPress);
+    // Qt delivers it. `timestamp` is the display's time of the press, `position` where it fell
+    // on the button; `fromDisplay` tells a press seen before Qt made an event of it.
+    void PressBeforeFocus(quint64 timestamp, QPoint position, QPointF globalPosition, bool fromDisplay);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -115,6 +116,10 @@ public:
 
     TForm& Form() const { return form_; }
 
+    // A plain left press on this window, at `position` in it, as the display delivered it and
+    // before Qt has seen it (DisplayPressFilter).
+    void PressFromDisplay(quint64 timestamp, QPointF position);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
@@ -123,6 +128,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Acts on a plain left press at `position` where it falls on a button that acts on the press
+    // and Qt will deliver it to that button; returns whether the window is still there.
+    bool PressFirst(quint64 timestamp, QPointF position, QPointF globalPosition, bool fromDisplay);
+
     TForm& form_;
     bool watchingPresses_ = false;
 };
