@@ -418,7 +418,7 @@ private slots:
     {
         QFETCH(bool, actsOnPress);
         const ControlStyle style{.actsOnPress = actsOnPress};
-        const ControlSpec rows[] = {{"Otro", "TBitBtn", "", 1, 1, 50, 20, "B", "", 0, "Other"},
+        const ControlSpec rows[] = {{"Otro", "TBitBtn", "", 1, 1, 50, 20, "B", "", 0, "Other", nullptr},
                                     {"Boton", "TBitBtn", "", 1, 40, 50, 20, "A", "", 1, "Click", &style}};
         TForm form;
         int runs = 0, others = 0;
