@@ -501,9 +501,13 @@ int main(int argc, char** argv)
         XFlush(dpy);
         SleepMs(20);
         log.Forget();
+        // The clock is read before the request leaves: read after the flush, a probe preempted in
+        // between would read it after the write had landed and report less than it took (even
+        // less than nothing under load). Before, the same preemption can only count against the
+        // program measured.
+        const double releasedAt = EpochMs();
         XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
         XFlush(dpy);
-        const double releasedAt = EpochMs();
         const double writtenAt = log.WaitWrites(1, 2000);
         if (writtenAt < 0)
             Die(o.name + ": a click wrote nothing");
@@ -520,9 +524,9 @@ int main(int argc, char** argv)
         moveTo(i, o.stopAt);
         SleepMs(30);
         log.Forget();
+        const double pressedAt = EpochMs(); // before the request leaves, as for the click
         XTestFakeButtonEvent(dpy, 1, True, CurrentTime);
         XFlush(dpy);
-        const double pressedAt = EpochMs();
         const double stoppedAt = log.WaitWrites(1, 2000);
         if (stoppedAt < 0)
             Die(o.name + ": a stop's press wrote nothing");
