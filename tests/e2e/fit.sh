@@ -48,11 +48,9 @@ scaled-200-on-2560x1440)
     eval "$(xdotool getwindowgeometry --shell "$WID" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
     [ "$X" = 334 ] && [ "$Y" = 280 ] && [ "$WIDTH" = 1408 ] ||
         fail "the window at $X,$Y ${WIDTH}x$HEIGHT is not its layout's, doubled"
-    read -r x y <<<"${AT[CierraGarra]}"
-    xdotool mousemove --window "$WID" $((x * 2)) $((y * 2)) sleep 0.15 click 1
+    click CierraGarra 2
     expect_writes 0x00 CierraGarra
-    read -r x y <<<"${AT[BitBtn5]}"
-    xdotool mousemove --window "$WID" $((x * 2)) $((y * 2)) sleep 0.15 click 1
+    click BitBtn5 2
     expect_writes 0x00 CierraGarra 0x00
     ;;
 *)

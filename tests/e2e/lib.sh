@@ -306,12 +306,26 @@ expect_lamps() {
     fail "$(head -n1 <<<"$wrong")"
 }
 
-click() {
+# Brings the pointer to ($1, $2) of window $WID (its outer corner the origin) and returns once
+# the pointer is over that window itself: a tooltip of the previous button, still open where the
+# pointer arrives, would take a press instead, as it would an operator's.
+pointer_to() {
+    xdotool mousemove --window "$WID" "$1" "$2"
+    wait_for 5 pointer_over "$WID" || fail "the pointer at $1,$2 of the window is over another: $(xdotool getmouselocation)"
+}
+pointer_over() {
+    [ "$(xdotool getmouselocation --shell | sed -n 's/^WINDOW=//p')" = "$1" ]
+}
+# The pointer onto the middle of control $1, the layout's points scaled by $2/$3 (1 unless given).
+point_at() {
     local x y
     read -r x y <<<"${AT[$1]}"
-    # The pointer arrives a moment before the press, as an operator's does: a tooltip of the
-    # previous button, still open where the pointer arrives, would take the click instead.
-    xdotool mousemove --window "$WID" $((x + CLIENT_X)) $((y + CLIENT_Y)) sleep 0.15 click 1
+    pointer_to $((x * ${2:-1} / ${3:-1} + CLIENT_X)) $((y * ${2:-1} / ${3:-1} + CLIENT_Y))
+}
+# A click on control $1, scaled as for point_at.
+click() {
+    point_at "$@"
+    xdotool click 1
 }
 
 screenshot() {

@@ -248,10 +248,12 @@ back-repeat-stop)
     click Activar
     expect_writes 0x00 0x01 0x00 0x02 0x00 0x02
     # The stop acts on press: held down, it has already written 0, and sliding off undoes nothing.
-    read -r x y <<<"${AT[Apagar]}"
-    xdotool mousemove --window "$WID" $((x + CLIENT_X)) $((y + CLIENT_Y)) sleep 0.15 mousedown 1
+    point_at Apagar
+    xdotool mousedown 1
     expect_writes 0x00 0x01 0x00 0x02 0x00 0x02 0x00
-    xdotool mousemove --window "$WID" $((x + CLIENT_X - 200)) $((y + CLIENT_Y + 200)) sleep 0.1 mouseup 1
+    read -r x y <<<"${AT[Apagar]}"
+    pointer_to $((x + CLIENT_X - 200)) $((y + CLIENT_Y + 200))
+    xdotool mouseup 1
     expect_writes 0x00 0x01 0x00 0x02 0x00 0x02 0x00
     # After the stop the walk goes on where it was: D1 again, not D0.
     click Activar
@@ -272,8 +274,7 @@ keyboard-walk)
     # answer on Activar again; Tab moves from one answer to the next.
     set_wiring ""
     start_check
-    read -r x y <<<"${AT[Activar]}"
-    xdotool mousemove --window "$WID" $((x + CLIENT_X)) $((y + CLIENT_Y)) sleep 0.15 click 1
+    click Activar
     expected=(0x00 0x01)
     expect_writes "${expected[@]}"
     for line in 0 1 2 3 4 5 6 7; do

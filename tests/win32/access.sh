@@ -107,8 +107,7 @@ dpi-144)
               if (got < want - 1 || got > want + 1) print NR ": " $1 " " $6 " field " i ": " $i " at 96, " got " at 144" } }')
     [ -z "$wrong" ] || fail "not scaled by 1.5: $wrong"
     # And it still works there: the lamp beside its button lights.
-    read -r x y <<<"${AT[Adelante]}"
-    xdotool mousemove --window "$WID" $((x * 3 / 2 + CLIENT_X)) $((y * 3 / 2 + CLIENT_Y)) sleep 0.15 click 1
+    click Adelante 3 2
     expect_writes 0x00 Adelante
     ;;
 lamps-are-heard)

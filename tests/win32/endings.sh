@@ -14,12 +14,12 @@ start_moving() {
 
 # Presses the mouse on a control, then slides off to the title bar and lets go there.
 press_and_slide_off() {
-    local x y
-    read -r x y <<<"${AT[$1]}"
-    xdotool mousemove --window "$WID" $((x + CLIENT_X)) $((y + CLIENT_Y)) sleep 0.15 mousedown 1
+    point_at "$1"
+    xdotool mousedown 1
 }
 release_elsewhere() {
-    xdotool mousemove --window "$WID" 360 10 sleep 0.15 mouseup 1
+    pointer_to 360 10
+    xdotool mouseup 1
 }
 
 # Whether the last byte is 0 and comes after the byte $1.

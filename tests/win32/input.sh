@@ -76,8 +76,8 @@ enter-held)
     ;;
 double-click)
     start_console_window
-    read -r x y <<<"${AT[Atras]}"
-    xdotool mousemove --window "$WID" $((x + CLIENT_X)) $((y + CLIENT_Y)) sleep 0.15 click --repeat 2 --delay 80 1
+    point_at Atras
+    xdotool click --repeat 2 --delay 80 1
     expect_writes 0x00 Atras Atras
     ;;
 hand-cursor)
