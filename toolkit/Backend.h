@@ -23,6 +23,13 @@ void ShowLastErrorBox(const std::string& message);
 // through while the last message was open).
 enum class BoxIcon { Error, Information };
 
+// Whether an error box is open.
+bool ErrorBoxOpen();
+
+// Whether a message given to TForm::Announce during the event just handled is still to be told,
+// asked by each backend when the event is done and the message's turn comes.
+bool AnnouncementStillToTell();
+
 // Gives the box that is open a new message, with `icon`.
 void ReplaceErrorBoxText(const std::string& message, BoxIcon icon = BoxIcon::Error);
 

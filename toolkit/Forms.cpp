@@ -127,6 +127,14 @@ bool TForm::DoClose()
     return closing_;
 }
 
+bool backend::AnnouncementStillToTell()
+{
+    // A box that is still open once the command is done has just told its own news (a stop that
+    // went through while the last box was open): a reader would cut that short for a message
+    // that says less.
+    return !backend::ErrorBoxOpen();
+}
+
 bool TForm::DoStopKey()
 {
     if (!onStopKey_)

@@ -315,6 +315,11 @@ void backend::CloseErrorBox()
     ErrorBox::CloseOpen();
 }
 
+bool backend::ErrorBoxOpen()
+{
+    return ErrorBox::Open() != nullptr;
+}
+
 void backend::ShowLastErrorBox(const std::string& message)
 {
     QWidget* window = WindowForErrors();

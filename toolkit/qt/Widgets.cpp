@@ -4,7 +4,6 @@
 #include "toolkit/Forms.h"
 #include "toolkit/InputAge.h"
 #include "toolkit/qt/Accessibility.h"
-#include "toolkit/qt/ErrorBox.h"
 #include "toolkit/qt/KeyRepeat.h"
 #include "toolkit/qt/Native.h"
 
@@ -43,10 +42,7 @@ void NotificationWidget::Tell(const QString& message)
     // (the tools keep a copy of each name, brought up to date by the name change), then shown
     // again, so that the tools hear it appear with the new message, also when it is the same.
     QTimer::singleShot(0, this, [this, message] {
-        // A box that is still open once the command is done has just told its own news (a stop
-        // that went through while the last box was open): a reader would cut that short for this
-        // message, which says less.
-        if (ErrorBox::Open())
+        if (!backend::AnnouncementStillToTell())
             return;
         hide();
         setAccessibleName(message);

@@ -1,7 +1,7 @@
 #include "toolkit/win32/Announcement.h"
 
 #include "toolkit/win32/Accessible.h"
-#include "toolkit/win32/ErrorBox.h"
+#include "toolkit/Backend.h"
 
 #include <deque>
 #include <new>
@@ -40,10 +40,7 @@ LRESULT CALLBACK AnnouncementProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
             if (Messages* messages = MessagesOf(hwnd); messages && !messages->waiting.empty()) {
                 std::wstring next = std::move(messages->waiting.front());
                 messages->waiting.pop_front();
-                // A box that is still open once the command is done has just told its own news
-                // (a stop that went through while the last box was open): a reader would cut that
-                // short for this message, which says less.
-                if (error_box::Open())
+                if (!backend::AnnouncementStillToTell())
                     return 0;
                 messages->told = std::move(next);
                 // The reader asks for the object as the event reaches it, and reads its name.

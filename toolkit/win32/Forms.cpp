@@ -512,6 +512,11 @@ void backend::CloseErrorBox()
     error_box::CloseOpen();
 }
 
+bool backend::ErrorBoxOpen()
+{
+    return error_box::Open() != nullptr;
+}
+
 void backend::ShowLastErrorBox(const std::string& message)
 {
     error_box::ShowLast(BoxOwner(), BoxTitle(BoxOwner()), Widen(message));
