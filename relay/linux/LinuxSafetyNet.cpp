@@ -2,6 +2,7 @@
 
 #include "relay/PortErrors.h"
 #include "relay/SafetyNetState.h"
+#include "toolkit/RealTimePriorities.h"
 
 #include <fcntl.h>
 #include <linux/ppdev.h>
@@ -61,11 +62,6 @@ bool AlwaysAnswered(int signal)
 // or a library wrapping it that hangs) does not keep the process from ending.
 constexpr int kPausesForWriters = 400; // 2 s: longer than the slowest write the board makes
 constexpr int kPausesForOwnWrite = 200; // 1 s
-
-// The real-time priority of the net's threads where the system grants one: above the interface's
-// threads, which the toolkit raises to the lowest real-time priority (1), and only where this one
-// is granted as well; below the kernel's own interrupt threads (50).
-constexpr int kNetPriority = 2;
 
 // A stack overflow leaves no room for the handler on the thread's own stack.
 alignas(16) char alternateStack[64 * 1024];
@@ -163,7 +159,7 @@ bool StartNetThread(void* (*body)(void*))
     bool started = false;
     if (pthread_attr_init(&outranking) == 0) {
         sched_param priority{};
-        priority.sched_priority = kNetPriority;
+        priority.sched_priority = kWatcherRealTimePriority;
         if (pthread_attr_setinheritsched(&outranking, PTHREAD_EXPLICIT_SCHED) == 0 &&
             pthread_attr_setschedpolicy(&outranking, SCHED_FIFO) == 0 &&
             pthread_attr_setschedparam(&outranking, &priority) == 0)

@@ -1,5 +1,7 @@
 #include "toolkit/qt/InterfacePriority.h"
 
+#include "toolkit/RealTimePriorities.h"
+
 #include <dirent.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -11,12 +13,6 @@
 #include <cstring>
 
 namespace {
-
-// The lowest real-time priority: above every thread of the normal policy, below anything that
-// the system itself runs in real time (its interrupt threads, sound servers).
-constexpr int kInterfacePriority = 1;
-// The priority of the console's watchers, one above: granted too, or the interface stays as it is.
-constexpr int kWatcherPriority = 2;
 
 // What an interface thread may run at its priority without once waiting: far beyond any
 // handler or repaint, and beyond the watchdog's bound for a loop that has not come round (2 s),
@@ -73,7 +69,7 @@ void RaiseDisplayReader()
     while (const dirent* entry = readdir(tasks)) {
         if (entry->d_name[0] == '.' || !IsDisplayReader(entry->d_name))
             continue;
-        SetPolicy(static_cast<pid_t>(std::atoi(entry->d_name)), kInterfacePriority);
+        SetPolicy(static_cast<pid_t>(std::atoi(entry->d_name)), kInterfaceRealTimePriority);
     }
     closedir(tasks);
 }
@@ -85,10 +81,10 @@ void RaiseInterfaceThreads()
     // Asked for the watchers' priority first: where it is refused, the watchers could not outrank
     // the interface, and the interface stays at the normal policy. Coming down from it to the
     // interface's own is always allowed.
-    if (!SetPolicy(0, kWatcherPriority))
+    if (!SetPolicy(0, kWatcherRealTimePriority))
         return;
     LimitSpinning();
-    if (!SetPolicy(0, kInterfacePriority)) {
+    if (!SetPolicy(0, kInterfaceRealTimePriority)) {
         sched_param normal{};
         sched_setscheduler(0, SCHED_OTHER | SCHED_RESET_ON_FORK, &normal);
         return;
