@@ -360,11 +360,13 @@ void TApplication::EndOnRequest(bool shown)
 {
     ending_ = true;
     TForm* form = MainForm();
+    // Told before the close handling runs: the request has reached it, and a slow all-off within
+    // it is no request left unanswered (the bound to the process's end still holds).
+    if (watchdog_.endHandled)
+        watchdog_.endHandled();
     // The close handling runs as for the operator's close, but the window closes whatever it
     // says: the system is ending the program.
     form->DoClose();
-    if (watchdog_.endHandled)
-        watchdog_.endHandled();
     if (!shown)
         SetExitCode(EXIT_FAILURE);
     backend::TakeDown(*form);
