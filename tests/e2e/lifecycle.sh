@@ -4,10 +4,11 @@
 # Usage: lifecycle.sh CASE
 # Cases: start-and-close close-while-moving salir
 # Cases: said-as-root
-# Cases: loads-only-what-it-uses
+# Cases: loads-only-what-it-uses waits-on-the-display
 # Wine cases: start-and-close close-while-moving salir
 # E2E_LIB: the same cases on another platform (tests/win32/wine.sh).
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
+POLL_SET=$(dirname "$0")/poll_set.py
 
 start_x
 
@@ -50,6 +51,43 @@ loads-only-what-it-uses)
     grep -q '/platforms/libqxcb' <<<"$plugins" || fail "the xcb platform is not seen among: $plugins"
     extra=$(grep -v '/platforms/libqxcb' <<<"$plugins" || true)
     [ -z "$extra" ] || fail "plugins the console does not use are loaded: $extra"
+    "$XCLOSE" "$WID"
+    expect_exit 0
+    ;;
+waits-on-the-display)
+    # Idle, the interface thread waits on the X connection beside Qt's thread that reads it, so
+    # that both wake as a press arrives; and it sleeps there. Once up, and again after clicks
+    # (each wakes it on the connection, which it then leaves until Qt's thread has read all),
+    # it is back waiting on the connection, and a second of idling costs it almost no CPU.
+    start_console_window
+    console=$(console_pid)
+    reader=$(grep -lx QXcbEventQueue /proc/"$console"/task/*/comm | head -n1 | cut -d/ -f5)
+    [ -n "$reader" ] || fail "no thread of Qt's that reads the display"
+    ticks=$(getconf CLK_TCK)
+    expected=(0x00)
+    for round in start clicks; do
+        if [ "$round" = clicks ]; then
+            for _ in 1 2 3 4 5; do
+                click Adelante
+                click Paro
+                expected+=(Adelante 0x00)
+            done
+        fi
+        expect_writes "${expected[@]}"
+        reader_waits() { [ -n "$("$POLL_SET" "$console" "$reader")" ]; }
+        wait_for 5 reader_waits ||
+            fail "Qt's reading thread never waits on the display ($round)"
+        display=$("$POLL_SET" "$console" "$reader" | head -n1)
+        waits_on_display() { "$POLL_SET" "$console" "$console" | grep -qx "$display"; }
+        wait_for 5 waits_on_display ||
+            fail "after $round the interface thread does not wait on the display's descriptor $display:" \
+                "[$("$POLL_SET" "$console" "$console" | paste -sd' ' -)]"
+        before=$(awk '{print $14 + $15}' "/proc/$console/task/$console/stat")
+        live_for 1 "a second of idling ($round)"
+        after=$(awk '{print $14 + $15}' "/proc/$console/task/$console/stat")
+        [ $(((after - before) * 1000 / ticks)) -le 100 ] ||
+            fail "idle after $round, the interface thread spent $(((after - before) * 1000 / ticks)) ms of CPU in a second"
+    done
     "$XCLOSE" "$WID"
     expect_exit 0
     ;;

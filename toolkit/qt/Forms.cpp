@@ -3,6 +3,7 @@
 #include "toolkit/Backend.h"
 
 #include "toolkit/qt/DisplayPress.h"
+#include "toolkit/qt/DisplayWake.h"
 #include "toolkit/qt/DisplayWatch.h"
 #include "toolkit/qt/ErrorBox.h"
 #include "toolkit/qt/FontConfigPreload.h"
@@ -33,6 +34,7 @@ TForm::TForm(std::string name)
     Enlist();
     WatchStopKey();
     WatchDisplayPresses();
+    WakeWithTheDisplay();
     // After the stop key's filter, so that it runs first and sees the releases that one takes.
     WatchKeyRepeats();
 }
