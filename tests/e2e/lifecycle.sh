@@ -9,6 +9,19 @@
 # E2E_LIB: the same cases on another platform (tests/win32/wine.sh).
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 POLL_SET=$(dirname "$0")/poll_set.py
+HOLD_THREAD=$(dirname "$0")/hold_thread.py
+
+# The bytes waiting to be read on the unix socket that is descriptor $2 of process $1.
+unread_on() {
+    local inode
+    inode=$(readlink "/proc/$1/fd/$2" | tr -dc 0-9)
+    ss -xaH | awk -v inode="$inode" '$6 == inode {print $3}'
+}
+
+# Milliseconds of CPU that thread $2 of process $1 has used.
+cpu_ms() {
+    awk -v tick="$(getconf CLK_TCK)" '{print int(($14 + $15) * 1000 / tick)}' "/proc/$1/task/$2/stat"
+}
 
 start_x
 
@@ -58,12 +71,15 @@ waits-on-the-display)
     # Idle, the interface thread waits on the X connection beside Qt's thread that reads it, so
     # that both wake as a press arrives; and it sleeps there. Once up, and again after clicks
     # (each wakes it on the connection, which it then leaves until Qt's thread has read all),
-    # it is back waiting on the connection, and a second of idling costs it almost no CPU.
+    # it is back waiting on the connection, and a second of idling costs it almost no CPU. With
+    # Qt's thread held up and the display's news unread, the interface, woken once, waits for
+    # that thread instead of spinning on the readable connection.
     start_console_window
     console=$(console_pid)
     reader=$(grep -lx QXcbEventQueue /proc/"$console"/task/*/comm | head -n1 | cut -d/ -f5)
     [ -n "$reader" ] || fail "no thread of Qt's that reads the display"
-    ticks=$(getconf CLK_TCK)
+    reader_waits() { [ -n "$("$POLL_SET" "$console" "$reader")" ]; }
+    waits_on_display() { "$POLL_SET" "$console" "$console" | grep -qx "$display"; }
     expected=(0x00)
     for round in start clicks; do
         if [ "$round" = clicks ]; then
@@ -74,20 +90,34 @@ waits-on-the-display)
             done
         fi
         expect_writes "${expected[@]}"
-        reader_waits() { [ -n "$("$POLL_SET" "$console" "$reader")" ]; }
-        wait_for 5 reader_waits ||
-            fail "Qt's reading thread never waits on the display ($round)"
+        wait_for 5 reader_waits || fail "Qt's reading thread never waits on the display ($round)"
         display=$("$POLL_SET" "$console" "$reader" | head -n1)
-        waits_on_display() { "$POLL_SET" "$console" "$console" | grep -qx "$display"; }
         wait_for 5 waits_on_display ||
             fail "after $round the interface thread does not wait on the display's descriptor $display:" \
                 "[$("$POLL_SET" "$console" "$console" | paste -sd' ' -)]"
-        before=$(awk '{print $14 + $15}' "/proc/$console/task/$console/stat")
+        before=$(cpu_ms "$console" "$console")
         live_for 1 "a second of idling ($round)"
-        after=$(awk '{print $14 + $15}' "/proc/$console/task/$console/stat")
-        [ $(((after - before) * 1000 / ticks)) -le 100 ] ||
-            fail "idle after $round, the interface thread spent $(((after - before) * 1000 / ticks)) ms of CPU in a second"
+        spent=$(($(cpu_ms "$console" "$console") - before))
+        [ "$spent" -le 100 ] || fail "idle after $round, the interface thread spent $spent ms of CPU in a second"
     done
+    "$HOLD_THREAD" "$reader" >"$WORK/held" 2>&1 &
+    holder=$!
+    STARTED+=("$holder")
+    wait_for 5 grep -qx held "$WORK/held" || fail "Qt's reading thread could not be held: $(cat "$WORK/held")"
+    point_at Paro
+    has_unread() { [ "$(unread_on "$console" "$display")" -gt 0 ]; }
+    wait_for 5 has_unread || fail "the pointer's moves left nothing unread for the held thread"
+    before=$(cpu_ms "$console" "$console")
+    live_for 1 "a second with Qt's reading thread held"
+    spent=$(($(cpu_ms "$console" "$console") - before))
+    has_unread || fail "the display's news was read while Qt's reading thread was held"
+    [ "$spent" -le 100 ] || fail "with Qt's reading thread held, the interface thread spent $spent ms of CPU in a second"
+    kill "$holder"
+    wait "$holder" 2>/dev/null || true
+    # Let go, Qt's thread reads what was waiting, and the console still works.
+    click Adelante
+    expected+=(Adelante)
+    expect_writes "${expected[@]}"
     "$XCLOSE" "$WID"
     expect_exit 0
     ;;
