@@ -7,6 +7,7 @@
 #include "toolkit/qt/DisplayPress.h"
 #include "toolkit/qt/ErrorBox.h"
 #include "toolkit/qt/Native.h"
+#include "toolkit/qt/WindowSystemQueue.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -71,7 +72,7 @@ std::vector<std::uint8_t> CorePress(std::uint32_t window, std::uint32_t time, QP
 }
 
 enum class Report { Pointer, DeviceAndPointer, DeviceAlone, Core, RightButton, OtherButtonHeld, Touch };
-enum class Around { Nothing, ModalBox, ErrorBox, Popup, Grab, Disabled };
+enum class Around { Nothing, ModalBox, ErrorBox, Popup, Grab, Disabled, StillQueued };
 
 } // namespace
 
@@ -99,6 +100,9 @@ private slots:
         row("stop, core protocol", true, true, Report::Core, Around::Nothing, 1, 1, 1);
         row("stop, double click", true, true, Report::Pointer, Around::Nothing, 2, 2, 2);
         row("stop, error box beside the window", true, true, Report::Pointer, Around::ErrorBox, 1, 1, 1);
+        // Behind input that Qt has taken from the display and not yet delivered, a press waits
+        // its turn: acted on as Qt delivers it, after what came before it.
+        row("stop, behind events Qt has still to deliver", true, true, Report::Pointer, Around::StillQueued, 1, 0, 1);
         row("motion", false, true, Report::Pointer, Around::Nothing, 1, 0, 1);
         row("outside any button", true, false, Report::Pointer, Around::Nothing, 1, 0, 0);
         row("right button", true, true, Report::RightButton, Around::Nothing, 1, 0, 0);
@@ -146,6 +150,7 @@ private slots:
         const QPoint at = onButton ? button->mapTo(window, button->rect().center()) : QPoint(150, 80);
 
         QDialog modal;
+        QWidget queued;
         QMenu popup;
         popup.addAction("Uno");
         switch (Around(around)) {
@@ -155,7 +160,16 @@ private slots:
             modal.show();
             QTRY_VERIFY(QGuiApplication::modalWindow());
             break;
-        case Around::ErrorBox: ErrorBox::Show(window, "Prueba", "Mensaje"); break;
+        case Around::ErrorBox:
+            ErrorBox::Show(window, "Prueba", "Mensaje");
+            // Delivered, as they would be before an operator's next press.
+            QTRY_VERIFY(!WindowSystemEventsWaiting());
+            break;
+        case Around::StillQueued:
+            // A window shown tells Qt of itself through events that wait in Qt's queue.
+            queued.show();
+            QVERIFY(WindowSystemEventsWaiting());
+            break;
         case Around::Popup:
             popup.popup(window->mapToGlobal(QPoint(150, 10)));
             QTRY_VERIFY(QApplication::activePopupWidget());

@@ -3,7 +3,7 @@
 # window destroyed by another program, a request to end that the parent left ignored, a console
 # that can start no thread, and a storm of clicks in front of the stop.
 # Usage: hangs.sh CASE
-# Cases: frozen-display window-destroyed TERM-ignored-by-the-parent click-storm
+# Cases: frozen-display window-destroyed TERM-ignored-by-the-parent click-storm stop-behind-queued-clicks
 # Unsanitized cases: no-new-thread short-of-descriptors short-of-memory
 source "$(dirname "$0")/lib.sh"
 
@@ -117,6 +117,26 @@ click-storm)
     "$XCLOSE" "$WID"
     expect_exit 0
     last_write_is_zero || fail "relays got [$(writes)]"
+    ;;
+stop-behind-queued-clicks)
+    # A click and then a stop's press that reach the console together (it was held up, as a
+    # loaded machine holds a program up, while the operator clicked a motion and then pressed
+    # PARO): it handles them in the order they were made, so the motion runs and the stop,
+    # made last, is the last write; the motion's lamp is dark.
+    start_console_window
+    expect_writes 0x00
+    console=$(console_pid)
+    read -r ax ay <<<"$(on_screen "${AT[Adelante]}")"
+    read -r px py <<<"$(on_screen "${AT[Paro]}")"
+    xdotool mousemove "$ax" "$ay"
+    kill -STOP "$console"
+    xdotool click 1 mousemove "$px" "$py" mousedown 1
+    kill -CONT "$console"
+    expect_writes 0x00 Adelante 0x00
+    xdotool mouseup 1
+    expect_lamps ""
+    "$XCLOSE" "$WID"
+    expect_exit 0
     ;;
 *)
     fail "unknown case $1"

@@ -6,6 +6,7 @@
 #include "toolkit/qt/Accessibility.h"
 #include "toolkit/qt/KeyRepeat.h"
 #include "toolkit/qt/Native.h"
+#include "toolkit/qt/WindowSystemQueue.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -369,6 +370,14 @@ void FormWidget::PressFromDisplay(quint64 timestamp, QPointF position)
 {
     // One press, however many times the display reports it, is acted on once.
     if (earlyPress.fromDisplay && earlyPress.timestamp == timestamp)
+        return;
+    // Input comes to the windows in the order it was made. Qt queues what it takes from the
+    // display and delivers it later: while anything is still waiting there (a motion's click
+    // made before this press, say), the press waits its turn too, and is acted on as Qt
+    // delivers it. Acted on here, ahead of them, a stop would reach the port before a motion
+    // clicked before it, which would then start the machine again. A press acted on here whose
+    // delivery is still to come keeps its record.
+    if (WindowSystemEventsWaiting())
         return;
     earlyPress = {};
     // Qt has not yet applied a modal window's block: while one is open, the press is left to Qt's
