@@ -1,7 +1,6 @@
 #include "toolkit/qt/AccessibilityWanted.h"
 
-#include <QGuiApplication>
-#include <QtGui/qguiapplication_platform.h>
+#include "toolkit/qt/XConnection.h"
 
 #include <xcb/xcb.h>
 
@@ -74,9 +73,7 @@ AccessibilitySigns ReadAccessibilitySigns()
     // As Qt reads them: the override counts when set at all, the address when it names one.
     signs.alwaysOn = Set("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
     signs.busNamed = NonEmpty("AT_SPI_BUS_ADDRESS");
-    // Offscreen platforms may answer as an X11 application with no connection.
-    if (auto* app = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr)
-        if (xcb_connection_t* connection = app->connection())
-            signs.busOnDisplay = RootHasAtSpiBus(connection);
+    if (xcb_connection_t* connection = ApplicationXConnection())
+        signs.busOnDisplay = RootHasAtSpiBus(connection);
     return signs;
 }

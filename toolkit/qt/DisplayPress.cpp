@@ -1,8 +1,9 @@
 #include "toolkit/qt/DisplayPress.h"
 
 #include "toolkit/qt/Widgets.h"
+#include "toolkit/qt/XConnection.h"
 
-#include <QGuiApplication>
+#include <QCoreApplication>
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
@@ -136,14 +137,12 @@ std::uint8_t XInputOpcode(xcb_connection_t* connection)
 void WatchDisplayPresses()
 {
     static QPointer<QObject> installed;
-    auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    if (installed || !application)
+    xcb_connection_t* connection = ApplicationXConnection();
+    if (installed || !connection)
         return;
-    auto* x11 = application->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !x11->connection())
-        return;
+    auto* application = QCoreApplication::instance();
     // Owned by the application, and gone with it: a next application gets its own.
-    auto* filter = new InstalledFilter(application, XInputOpcode(x11->connection()));
+    auto* filter = new InstalledFilter(application, XInputOpcode(connection));
     application->installNativeEventFilter(filter);
     installed = filter;
 }

@@ -1,7 +1,9 @@
 #include "toolkit/qt/DisplayWake.h"
 
+#include "toolkit/qt/XConnection.h"
+
 #include <QAbstractEventDispatcher>
-#include <QGuiApplication>
+#include <QCoreApplication>
 #include <QPointer>
 #include <QSocketNotifier>
 
@@ -23,14 +25,13 @@ bool StillToRead(int fd)
 void WakeWithTheDisplay()
 {
     static QPointer<QSocketNotifier> watching;
-    auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    if (watching || !application)
+    xcb_connection_t* connection = ApplicationXConnection();
+    if (watching || !connection)
         return;
-    auto* x11 = application->nativeInterface<QNativeInterface::QX11Application>();
+    auto* application = QCoreApplication::instance();
     auto* dispatcher = QAbstractEventDispatcher::instance(application->thread());
-    if (!x11 || !x11->connection() || !dispatcher)
+    if (!dispatcher)
         return;
-    xcb_connection_t* connection = x11->connection();
     const int fd = xcb_get_file_descriptor(connection);
     // Owned by the application, and gone with it.
     auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, application);

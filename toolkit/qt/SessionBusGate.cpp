@@ -1,5 +1,7 @@
 #include "toolkit/qt/SessionBusGate.h"
 
+#include "toolkit/qt/QtSymbol.h"
+
 #include <QDBusConnection>
 #include <QString>
 
@@ -18,13 +20,8 @@ using SessionBusFunction = QDBusConnection (*)();
 // Qt's own sessionBus(), the next definition after this program's.
 SessionBusFunction QtSessionBus()
 {
-    static const auto function = [] {
-        static constexpr char symbol[] = "_ZN15QDBusConnection10sessionBusEv";
-        void* found = dlvsym(RTLD_NEXT, symbol, "Qt_6");
-        if (!found)
-            found = dlsym(RTLD_NEXT, symbol);
-        return reinterpret_cast<SessionBusFunction>(found);
-    }();
+    static const auto function =
+        reinterpret_cast<SessionBusFunction>(QtSymbol(RTLD_NEXT, "_ZN15QDBusConnection10sessionBusEv", "Qt_6"));
     return function;
 }
 

@@ -1,5 +1,7 @@
 #include "toolkit/qt/WindowSystemQueue.h"
 
+#include "toolkit/qt/QtSymbol.h"
+
 #include <dlfcn.h>
 
 namespace {
@@ -9,13 +11,8 @@ using QueuedFunction = int (*)();
 // QWindowSystemInterface::windowSystemEventsQueued(), looked up once.
 QueuedFunction Queued()
 {
-    static const auto function = [] {
-        static constexpr char symbol[] = "_ZN22QWindowSystemInterface24windowSystemEventsQueuedEv";
-        void* found = dlvsym(RTLD_DEFAULT, symbol, "Qt_6_PRIVATE_API");
-        if (!found)
-            found = dlsym(RTLD_DEFAULT, symbol);
-        return reinterpret_cast<QueuedFunction>(found);
-    }();
+    static const auto function = reinterpret_cast<QueuedFunction>(
+        QtSymbol(RTLD_DEFAULT, "_ZN22QWindowSystemInterface24windowSystemEventsQueuedEv", "Qt_6_PRIVATE_API"));
     return function;
 }
 
