@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # A console that stops answering with a motion running stops the machine: a frozen display, a
 # window destroyed by another program, a request to end that the parent left ignored, a console
-# that can start no thread, and a storm of clicks in front of the stop.
+# that can start no thread, and a storm of clicks in front of the stop; clicks and a stop that
+# reach a console held up are handled in the order they were made.
 # Usage: hangs.sh CASE
 # Cases: frozen-display window-destroyed TERM-ignored-by-the-parent click-storm stop-behind-queued-clicks
 # Unsanitized cases: no-new-thread short-of-descriptors short-of-memory
-source "$(dirname "$0")/lib.sh"
+# Wine cases: stop-behind-queued-clicks
+# E2E_LIB: the same cases on another platform (tests/win32/wine.sh).
+source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 
 last_write_is_zero() {
     [ "$(writes | awk '{print $NF}')" = 0x00 ]
@@ -128,8 +131,12 @@ stop-behind-queued-clicks)
     console=$(console_pid)
     read -r ax ay <<<"$(on_screen "${AT[Adelante]}")"
     read -r px py <<<"$(on_screen "${AT[Paro]}")"
+    [ "$(xprop -id "$WID" _NET_WM_PID | awk '{print $NF}')" = "$console" ] ||
+        fail "the window is not of process $console: $(xprop -id "$WID" _NET_WM_PID)"
     xdotool mousemove "$ax" "$ay"
     kill -STOP "$console"
+    stopped() { [ "$(awk '{print $3}' "/proc/$console/stat")" = T ]; }
+    wait_for 5 stopped || fail "the console did not stop"
     xdotool click 1 mousemove "$px" "$py" mousedown 1
     kill -CONT "$console"
     expect_writes 0x00 Adelante 0x00

@@ -35,6 +35,11 @@ start_console_window() {
     wait_for 10 lamp_is_dark "$x" "$y" || fail "the window was not painted"
 }
 
+# The console's own process: Wine runs the program in the process it was started as.
+console_pid() {
+    echo "$SIM_PID"
+}
+
 lamp_is_dark() {
     [ "$(pixel "$(screenshot painted)" "$1" "$2")" = "$DARK_LAMP" ]
 }
