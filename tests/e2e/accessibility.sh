@@ -64,6 +64,8 @@ bus_cleanup() {
     if [ -n "${BUS_PID:-}" ]; then
         for pid in $(descendants "$BUS_PID") "$BUS_PID"; do kill "$pid" 2>/dev/null || true; done
     fi
+    set +e # the status goes on to cleanup as $?: with -e, a failed test would end right here,
+    # before cleanup had told what the board and the console said or ended what the test started
     (exit "$status")
     cleanup
 }
