@@ -215,7 +215,12 @@ last-box-news-is-heard)
     # The lamp that went dark says nothing over the box's news, which says more.
     settle
     [ -z "$(told)" ] || fail "a lamp's change was told over the box's news: $(told)"
-    dismiss_box
+    # Closed through the window system rather than with Return: where a screen reader runs, Qt's
+    # accessibility bridge keeps a copy of each key event until the accessibility registry has
+    # answered for it, and loses the copy (an 88-byte QKeyEvent and its text) when the program
+    # ends first, which the sanitized build reports as a leak.
+    "$XCLOSE" "$(wait_box)"
+    wait_for 10 no_message_box || fail "the message box did not close"
     expect_exit 1
     ;;
 orca-says-it)
