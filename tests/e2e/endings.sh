@@ -12,11 +12,6 @@
 # Cases: SEGV-with-the-net-write-failing display-lost-with-the-net-write-failing
 source "$(dirname "$0")/lib.sh"
 
-# Whether process $1 is stopped.
-is_stopped() {
-    grep -q '^State:.*T' "/proc/$1/status"
-}
-
 is_running() {
     ! is_stopped "$1"
 }

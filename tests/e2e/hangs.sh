@@ -135,8 +135,7 @@ stop-behind-queued-clicks)
         fail "the window is not of process $console: $(xprop -id "$WID" _NET_WM_PID)"
     xdotool mousemove "$ax" "$ay"
     kill -STOP "$console"
-    stopped() { [ "$(awk '{print $3}' "/proc/$console/stat")" = T ]; }
-    wait_for 5 stopped || fail "the console did not stop"
+    wait_for 5 is_stopped "$console" || fail "the console did not stop"
     xdotool click 1 mousemove "$px" "$py" mousedown 1
     kill -CONT "$console"
     expect_writes 0x00 Adelante 0x00

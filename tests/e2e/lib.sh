@@ -262,6 +262,11 @@ has_ended() {
     ! kill -0 "$1" 2>/dev/null
 }
 
+# Whether process $1 is stopped.
+is_stopped() {
+    grep -q '^State:.*T' "/proc/$1/status"
+}
+
 # Waits for the console to end and checks its exit status.
 expect_exit() {
     local expected=$1

@@ -397,7 +397,7 @@ TERM-while-a-line-is-on | INT-while-a-line-is-on | HUP-while-a-line-is-on | QUIT
         # Ctrl+Z in its terminal: the line goes off before the check stops.
         kill -TSTP "$child"
         expect_writes 0x00 0x01 0x00
-        wait_for 5 grep -q '^State:.*T' "/proc/$child/status" || fail "the check did not stop"
+        wait_for 5 is_stopped "$child" || fail "the check did not stop"
         kill -CONT "$child"
         kill -TERM "$child"
         expect_exit 0
